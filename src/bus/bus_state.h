@@ -1,0 +1,39 @@
+// The Apple's 64 KB address space: the memory image, the two 256-entry page tables that route
+// every data access of the processor, the 128 + 128 soft-switch tables of $C000-$C07F, and the
+// owner of the $C800-$CFFF expansion window. A device joins the bus only by storing its
+// handlers into these tables.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace kelvaron {
+
+struct Machine;
+
+using ReadHandler = uint8_t (*)(Machine&, uint16_t address);
+using WriteHandler = void (*)(Machine&, uint16_t address, uint8_t value);
+
+using MemoryBlock = std::unique_ptr<uint8_t[]>;
+
+constexpr std::size_t MEMORY_IMAGE_SIZE = 0x10000;
+constexpr int SLOT_COUNT = 8;
+constexpr int NO_SLOT = 8;
+constexpr uint16_t KEYBOARD_LATCH_ADDRESS = 0xC000;
+
+struct Bus {
+    // memory_image; reserved at start-up, so it may be null before that.
+    MemoryBlock memory_block;
+    uint8_t* memory_image = nullptr;
+    MemoryBlock spare_memory_block;
+
+    std::array<ReadHandler, 256> page_read_handlers{};
+    std::array<WriteHandler, 256> page_write_handlers{};
+    std::array<ReadHandler, 128> c0_read_handlers{};
+    std::array<WriteHandler, 128> c0_write_handlers{};
+
+    int current_expansion_slot = NO_SLOT;
+};
+
+} // namespace kelvaron

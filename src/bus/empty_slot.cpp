@@ -1,0 +1,15 @@
+// The empty slot: its I/O locations and ROM page act as plain memory of the image, its
+// expansion window reads the image and drops writes.
+#include "bus/slots.h"
+
+namespace kelvaron {
+namespace {
+void empty_init(Machine&, int) {}
+} // namespace
+
+const CardType empty_slot{
+    "Empty Slot",     empty_init,        card_no_op,       card_read_memory, card_write_memory,
+    card_read_memory, card_write_memory, card_read_memory, card_drop_write,
+};
+
+} // namespace kelvaron

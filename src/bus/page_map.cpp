@@ -1,0 +1,85 @@
+#include "bus/page_map.h"
+
+#include "bus/memory.h"
+#include "bus/slots.h"
+#include "bus/soft_switches.h"
+
+namespace kelvaron {
+namespace {
+
+uint8_t io_page_read(Machine& m, uint16_t address) {
+    const uint8_t low = address & 0xFF;
+    if (low < 0x80) return m.bus.c0_read_handlers[low](m, address);
+    const int slot = (low >> 4) & 7;
+    m.bus.current_expansion_slot = slot;
+    return slot_table[slot]->io_read(m, slot, address);
+}
+
+void io_page_write(Machine& m, uint16_t address, uint8_t value) {
+    const uint8_t low = address & 0xFF;
+    if (low < 0x80) {
+        m.bus.c0_write_handlers[low](m, address, value);
+        return;
+    }
+    const int slot = (low >> 4) & 7;
+    m.bus.current_expansion_slot = slot;
+    slot_table[slot]->io_write(m, slot, address, value);
+}
+
+uint8_t slot_rom_read(Machine& m, uint16_t address) {
+    const int slot = (address >> 8) - 0xC0;
+    return slot_table[slot]->rom_read(m, slot, address);
+}
+
+void slot_rom_write(Machine& m, uint16_t address, uint8_t value) {
+    const int slot = (address >> 8) - 0xC0;
+    slot_table[slot]->rom_write(m, slot, address, value);
+}
+
+uint8_t expansion_read(Machine& m, uint16_t address) {
+    const int slot = m.bus.current_expansion_slot;
+    if (slot == NO_SLOT) return m.bus.memory_image[address];
+    return slot_table[slot]->expansion_read(m, slot, address);
+}
+
+void expansion_write(Machine& m, uint16_t address, uint8_t value) {
+    const int slot = m.bus.current_expansion_slot;
+    if (slot == NO_SLOT) {
+        m.bus.memory_image[address] = value;
+        return;
+    }
+    slot_table[slot]->expansion_write(m, slot, address, value);
+}
+
+} // namespace
+
+void install_initial_page_map(Machine& m) {
+    auto& bus = m.bus;
+    for (int page = 0; page < 256; ++page) {
+        bus.page_read_handlers[page] = memory_read;
+        bus.page_write_handlers[page] = memory_write;
+    }
+    bus.page_read_handlers[0xC0] = io_page_read;
+    bus.page_write_handlers[0xC0] = io_page_write;
+    for (int page = 0xC1; page <= 0xC7; ++page) {
+        bus.page_read_handlers[page] = slot_rom_read;
+        bus.page_write_handlers[page] = slot_rom_write;
+    }
+    for (int page = 0xC8; page <= 0xCF; ++page) {
+        bus.page_read_handlers[page] = expansion_read;
+        bus.page_write_handlers[page] = expansion_write;
+    }
+    for (int page = 0xD0; page <= 0xFF; ++page)
+        bus.page_write_handlers[page] = discard_write;
+    install_soft_switches(m);
+    bus.current_expansion_slot = NO_SLOT;
+}
+
+void install_flat_ram_map(Machine& m) {
+    for (int page = 0; page < 256; ++page) {
+        m.bus.page_read_handlers[page] = memory_read;
+        m.bus.page_write_handlers[page] = memory_write;
+    }
+}
+
+} // namespace kelvaron

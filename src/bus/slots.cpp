@@ -1,0 +1,31 @@
+#include "bus/slots.h"
+
+#include "machine.h"
+
+namespace kelvaron {
+
+// Slot 0 will hold the Language Card, slot 2 the Super Serial Card and slot 6 the Disk II;
+// a card that is not built yet sits in its slot as an empty slot.
+const std::array<const CardType*, 8> slot_table{
+    &empty_slot, &empty_slot, &empty_slot, &empty_slot,
+    &empty_slot, &empty_slot, &empty_slot, &empty_slot,
+};
+
+void slot_init_all(Machine& m) {
+    for (int slot = 0; slot < SLOT_COUNT; ++slot)
+        slot_table[slot]->init(m, slot);
+}
+
+void card_no_op() {}
+
+uint8_t card_read_memory(Machine& m, int, uint16_t address) {
+    return m.bus.memory_image[address];
+}
+
+void card_write_memory(Machine& m, int, uint16_t address, uint8_t value) {
+    m.bus.memory_image[address] = value;
+}
+
+void card_drop_write(Machine&, int, uint16_t, uint8_t) {}
+
+} // namespace kelvaron

@@ -1,0 +1,37 @@
+// The whole emulated machine: every device's state in one object, so a test builds a
+// fresh Apple ][+ in one line and nothing leaks between runs. Devices reach the host only
+// through the Platform reference.
+#pragma once
+
+#include "bus/bus_state.h"
+#include "cards/disk/disk_state.h"
+#include "cpu/events.h"
+#include "cpu/processor_state.h"
+#include "display/display_state.h"
+#include "host/host_state.h"
+#include "shell/settings.h"
+
+namespace kelvaron {
+
+class Platform;
+class Adapter;
+
+struct Machine {
+    explicit Machine(Platform& host);
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    Platform& platform;
+    Adapter& adapter;
+
+    Settings settings;
+    ProcessorState cpu;
+    DiskTiming disk_timing;
+    EventState events;
+    Bus bus;
+    DisplayState display;
+    HostState host;
+    DiskState disk;
+};
+
+} // namespace kelvaron

@@ -1,0 +1,62 @@
+// The deterministic host: a virtual clock driven by emulated cycles, captured streams and
+// adapter memory, and reservations that can be made to fail. Tests and kelvaron-headless run
+// the whole machine on it.
+#pragma once
+
+#include "platform/adapter/adapter.h"
+#include "platform/platform.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kelvaron {
+
+// 1,020,484 charged cycles make one emulated second.
+constexpr uint64_t APPLE_CYCLES_PER_SECOND = 1020484;
+constexpr uint64_t TIMER_DIVISOR = 9320;
+constexpr uint64_t PIT_HZ = 1193182;
+
+class HeadlessPlatform : public Platform {
+  public:
+    // echo: also write the captured streams to the process's own standard streams.
+    explicit HeadlessPlatform(bool echo = false) : echo_(echo) {}
+
+    void write_stdout(std::string_view cp437) override;
+    void write_stderr(std::string_view bytes) override;
+    MemoryBlock reserve_memory(std::size_t bytes) override;
+    Adapter& adapter() override { return adapter_; }
+    void hook_timer(Machine&) override { timer_hooked_ = true; }
+    void unhook_timer() override { timer_hooked_ = false; }
+    void idle_wait(Machine& m) override;
+    uint64_t end_slice(Machine& m) override;
+
+    // Runs the processor for the given number of charged cycles, timer ticks included.
+    void run_cycles(Machine& m, uint64_t cycles);
+    void run_milliseconds(Machine& m, uint64_t milliseconds);
+
+    // The reservation with this index (0 = the first) and all after it fail.
+    void fail_reservations_from(int index) { failing_reservation_ = index; }
+
+    const std::string& captured_stdout() const { return stdout_; }
+    const std::string& captured_stderr() const { return stderr_; }
+    uint64_t timer_ticks() const { return ticks_; }
+
+  private:
+    uint64_t next_tick_virtual() const;
+    // Fires every tick whose time has come on the virtual clock.
+    void fire_due_ticks(Machine& m);
+
+    Adapter adapter_;
+    bool echo_;
+    bool timer_hooked_ = false;
+    std::string stdout_;
+    std::string stderr_;
+    int reservations_ = 0;
+    int failing_reservation_ = -1;
+    uint64_t ticks_ = 0;
+    // Virtual time that passed while the processor stood still.
+    uint64_t idle_cycles_ = 0;
+    uint64_t run_target_ = UINT64_MAX;
+};
+
+} // namespace kelvaron

@@ -1,0 +1,69 @@
+// File and memory services shared by both hosts: plain host files, a plain name looked up in
+// the current directory.
+#include "platform/platform.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvaron {
+
+MemoryBlock Platform::reserve_memory(std::size_t bytes) {
+    MemoryBlock block(new (std::nothrow) uint8_t[bytes]);
+    if (block) std::memset(block.get(), 0, bytes);
+    return block;
+}
+
+int Platform::file_open(const std::string& name, FileAccess access) {
+    const int flags = access == FileAccess::read ? O_RDONLY : O_RDWR;
+    return ::open(name.c_str(), flags | O_CLOEXEC);
+}
+
+long Platform::file_read(int handle, void* buffer, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::read(handle, static_cast<char*>(buffer) + done, count - done);
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<long>(done);
+}
+
+long Platform::file_write(int handle, const void* buffer, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t put = ::write(handle, static_cast<const char*>(buffer) + done, count - done);
+        if (put < 0) return -1;
+        done += static_cast<std::size_t>(put);
+    }
+    return static_cast<long>(done);
+}
+
+bool Platform::file_seek(int handle, long offset) {
+    return ::lseek(handle, offset, SEEK_SET) == offset;
+}
+
+void Platform::file_close(int handle) {
+    ::close(handle);
+}
+
+std::optional<uint8_t> Platform::file_attributes(const std::string& name) {
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    uint8_t attributes = 0;
+    // Checked on the mode bits too: root may open any file for writing.
+    const bool grants_write = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    if (!grants_write || ::access(name.c_str(), W_OK) != 0) attributes |= FILE_ATTR_READ_ONLY;
+    if (name.size() >= 4) {
+        std::string ext = name.substr(name.size() - 4);
+        for (char& c : ext)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        if (ext == ".d13") attributes |= FILE_ATTR_SYSTEM;
+    }
+    return attributes;
+}
+
+} // namespace kelvaron

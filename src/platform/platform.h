@@ -1,0 +1,80 @@
+// The platform seam: every operation the machine needs of its host, and nothing else. The
+// core calls only these; the SDL host and the headless host implement them.
+#pragma once
+
+#include "bus/bus_state.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelvaron {
+
+class Adapter;
+struct Machine;
+
+// Thrown by terminate() so that the program, or a test, regains control with the exit code
+// after the orderly shutdown has run.
+struct ProgramExit {
+    int code;
+};
+
+enum class FileAccess { read, read_write };
+
+// DOS file attribute bits, as the find-first service reports them.
+constexpr uint8_t FILE_ATTR_READ_ONLY = 0x01;
+constexpr uint8_t FILE_ATTR_SYSTEM = 0x04;
+
+class Platform {
+  public:
+    virtual ~Platform() = default;
+
+    // --- standard streams -------------------------------------------------------------
+    // Bytes for standard output, in code page 437; the host writes them as UTF-8 on a
+    // terminal and unchanged otherwise.
+    virtual void write_stdout(std::string_view cp437) = 0;
+    virtual void write_stderr(std::string_view bytes) = 0;
+
+    // --- memory -----------------------------------------------------------------------
+    // A zero-filled block, or null when the host refuses.
+    virtual MemoryBlock reserve_memory(std::size_t bytes);
+
+    // --- files --------------------------------------------------------------------------
+    // Handles are small non-negative numbers; -1 means failure.
+    virtual int file_open(const std::string& name, FileAccess access);
+    virtual long file_read(int handle, void* buffer, std::size_t count);
+    virtual long file_write(int handle, const void* buffer, std::size_t count);
+    virtual bool file_seek(int handle, long offset);
+    virtual void file_close(int handle);
+    // The DOS attribute byte of a file, or nothing when it does not exist.
+    virtual std::optional<uint8_t> file_attributes(const std::string& name);
+
+    // --- display ------------------------------------------------------------------------
+    virtual Adapter& adapter() = 0;
+
+    // --- keyboard, timer, sound, game port -----------------------------------------------
+    virtual void set_keyboard_leds(uint8_t) {}
+    // Starts and stops the periodic source that calls timer_tick at 1,193,182 / 9,320 Hz.
+    virtual void hook_timer(Machine&) {}
+    virtual void unhook_timer() {}
+    // One short wait while the processor stands still (banner, panels): the real host
+    // sleeps a little, the headless host lets one timer tick of virtual time pass.
+    virtual void idle_wait(Machine& m) = 0;
+    // Called by the dispatch loop at the end of every slice; returns the cycle deadline of
+    // the next slice.
+    virtual uint64_t end_slice(Machine& m) = 0;
+
+    // --- end of the program ---------------------------------------------------------------
+    // Unwinds to the program's (or the test's) top level with the exit code.
+    [[noreturn]] void terminate(int code) {
+        before_terminate(code);
+        throw ProgramExit{code};
+    }
+
+  protected:
+    virtual void before_terminate(int) {}
+};
+
+} // namespace kelvaron

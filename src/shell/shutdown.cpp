@@ -1,0 +1,22 @@
+#include "shell/shutdown.h"
+
+#include "cards/disk/drives.h"
+#include "display/display.h"
+#include "host/keyboard.h"
+#include "host/timer.h"
+#include "machine.h"
+#include "platform/platform.h"
+
+namespace kelvaron {
+
+void shutdown(Machine& m, int exit_code) {
+    if (m.settings.has_display_flag(DF_VIDEO_SET)) restore_dos_text_mode(m);
+    dos_display_string(m, "Shutting Down and closing any open files...");
+    disk_close_all(m);
+    dos_display_string(m, "\rFiles closed, Kelvaron terminated.         \r\n\r\n");
+    unhook_interrupts(m);
+    keyboard_restore(m);
+    m.platform.terminate(exit_code);
+}
+
+} // namespace kelvaron

@@ -1,0 +1,25 @@
+// kelvaron: the emulator in a desktop window. The command line is the option letters.
+#include "cpu/cpu.h"
+#include "host_settings_from_environment.h"
+#include "machine.h"
+#include "platform/sdl/sdl_platform.h"
+#include "shell/options.h"
+#include "shell/startup.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    using namespace kelvaron;
+    const HostSettings settings = host_settings_or_exit();
+    SdlPlatform platform(settings);
+    auto machine = std::make_unique<Machine>(platform);
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    try {
+        start(*machine, command_tail_from_arguments(arguments));
+        run(*machine);
+    } catch (const ProgramExit& exit) {
+        return exit.code;
+    }
+}
