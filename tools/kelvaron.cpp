@@ -1,10 +1,8 @@
 // kelvaron: the emulator in a desktop window. The command line is the option letters.
-#include "cpu/cpu.h"
 #include "host_settings_from_environment.h"
 #include "machine.h"
 #include "platform/sdl/sdl_platform.h"
 #include "shell/options.h"
-#include "shell/startup.h"
 
 #include <memory>
 #include <string>
@@ -16,10 +14,5 @@ int main(int argc, char** argv) {
     SdlPlatform platform(settings);
     auto machine = std::make_unique<Machine>(platform);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    try {
-        start(*machine, command_tail_from_arguments(arguments));
-        run(*machine);
-    } catch (const ProgramExit& exit) {
-        return exit.code;
-    }
+    return platform.run_program(*machine, command_tail_from_arguments(arguments));
 }

@@ -3,10 +3,12 @@
 #include "machine.h"
 #include "platform/adapter/adapter.h"
 #include "platform/platform.h"
+#include "shell/shutdown.h"
 
 namespace kelvaron {
 
 void display_init(Machine& m) {
+    if (!m.platform.open_display()) shutdown(m, EXIT_FATAL_ERROR);
     m.settings.set_display_flag(DF_VIDEO_SET);
 }
 

@@ -53,6 +53,9 @@ class Platform {
 
     // --- display ------------------------------------------------------------------------
     virtual Adapter& adapter() = 0;
+    // Opens the window the adapter's picture is shown in, the first time the display is set
+    // up; false when the host has no display.
+    virtual bool open_display() { return true; }
 
     // --- keyboard, timer, sound, game port -----------------------------------------------
     virtual void set_keyboard_leds(uint8_t) {}
