@@ -1,23 +1,26 @@
 // The 65C02: reset, the dispatch loop and the charged cycle of every opcode.
 #pragma once
 
-#include <array>
+#include "cpu/opcode_cycles.h"
+
 #include <cstdint>
 
 namespace kelvaron {
 
 struct Machine;
 
-extern const std::array<uint8_t, 256> opcode_cycles;
-
+// A, X, Y 0, S $FF, every flag and the event marker clear, PC from the reset vector at $FFFC.
 void reset(Machine& m);
 
 // Runs instructions until emulated_cycles reaches the deadline; checks pending events before
-// each one. May not return when an event ends the program.
+// each one. May not return when an event ends the program (the quit event throws ProgramExit).
+// The disk speed setting is read at the start of the slice and after each event dispatch, the
+// only places where it can change.
 void run_slice(Machine& m, uint64_t cycle_deadline);
 
 // Fetches and runs exactly one instruction, with cycle counting and the event check, as the
-// loop does. For the bare processor and tests.
+// loop does (after a reset event, also the first instruction at the reset vector). For the
+// bare processor and tests.
 void step(Machine& m);
 
 // The dispatch loop: slices that end at the host's deadlines, forever.

@@ -1,10 +1,67 @@
-// State of the Disk II controller and its two drives.
+// State of the Disk II controller and its two drives: the drive records, the shared track and
+// scratch buffers, and the names and type settings that the drive panels edit.
 #pragma once
+
+#include "bus/bus_state.h"
+
+#include <array>
+#include <cstdint>
 
 namespace kelvaron {
 
+constexpr uint8_t FORMAT_SECTORS = 0;
+constexpr uint8_t FORMAT_NIBBLES = 1;
+
+// Drive status flags.
+constexpr uint8_t DS_13_SECTOR = 0x01;
+constexpr uint8_t DS_WRITE_PROTECTED = 0x02;
+constexpr uint8_t DS_DISK_PRESENT = 0x04;
+constexpr uint8_t DS_MOTOR_ON = 0x08;
+constexpr uint8_t DS_WRITE_MODE = 0x10;
+constexpr uint8_t DS_TRACK_MODIFIED = 0x20;
+constexpr uint8_t DS_TRACK_LOADED = 0x40;
+
+constexpr int DRIVE_COUNT = 2;
+constexpr int IMAGE_NAME_SIZE = 64;
+constexpr int IMAGE_NAME_BUFFER_SIZE = 256;
+constexpr int NIBBLE_TRACK_BYTES = 6656;
+constexpr int NIBBLE_BUFFER_SIZE = NIBBLE_TRACK_BYTES;
+constexpr int TRACK_DATA_BUFFER_SIZE = 8192;
+constexpr int NO_FILE = -1;
+constexpr int HALF_TRACK_LIMIT = 159;
+
+struct DiskDrive {
+    uint8_t image_format = FORMAT_SECTORS;
+    std::array<char, IMAGE_NAME_SIZE> image_name{};
+    uint8_t status = 0;
+    uint8_t last_phase = 0;
+    uint8_t head_position = 0;
+    uint8_t write_latch = 0;
+    int file = NO_FILE;
+    uint16_t nibble_position = 0;
+    uint16_t track_length = 6128;
+    uint16_t track_bytes = 4096;
+    uint8_t sectors_per_track = 16;
+    // NIBBLE_BUFFER_SIZE bytes inside DiskState::drive_buffers_block.
+    uint8_t* nibble_buffer = nullptr;
+};
+
+struct DiskController {
+    int selected_drive = 0;
+    std::array<DiskDrive, DRIVE_COUNT> drives{};
+};
+
 struct DiskState {
     bool initialised = false;
+    MemoryBlock work_block;
+    MemoryBlock track_data_block;
+    MemoryBlock drive_buffers_block;
+    // The codec's scratch area and the file bytes of one track on their way in and out.
+    uint8_t* sector_work_area = nullptr;
+    uint8_t* track_data_buffer = nullptr;
+    DiskController controller;
+    std::array<uint8_t, DRIVE_COUNT> image_format_setting{};
+    std::array<char, IMAGE_NAME_BUFFER_SIZE> image_name_buffer{};
 };
 
 } // namespace kelvaron

@@ -1,7 +1,192 @@
+// Disk II drives and image files. Images are headerless files of tracks: sector images (16 or
+// 13 sectors of 256 bytes a track, turned into nibbles by the codec) and nibble images (6656
+// raw nibbles a track). A file without write permission opens read-only and makes the drive
+// write-protected; a name ending in ".d13" makes it a 13-sector image. Bytes that a read does
+// not deliver count as zero, so no track ever shows another track's data.
 #include "cards/disk/drives.h"
 
-namespace kelvaron {
+#include "bus/slots.h"
+#include "cards/disk/nibble_codec.h"
+#include "host/speaker.h"
+#include "machine.h"
+#include "platform/platform.h"
+#include "shell/errors.h"
 
-void disk_close_all(Machine&) {}
+#include <algorithm>
+#include <cstring>
+
+namespace kelvaron {
+namespace {
+
+constexpr std::size_t CONTROLLER_ROM_SIZE = 256;
+constexpr char DEFAULT_NAME_TEMPLATE[] = "z:Diskx.dsk";
+
+void load_controller_rom(Machine& m, int slot) {
+    const int handle = m.platform.file_open("dsk.img", FileAccess::read);
+    if (handle < 0) fatal_error(m, ERR_MISSING_DISK_ROM);
+    const long got =
+        m.platform.file_read(handle, m.bus.memory_image + slot_rom_page(slot), CONTROLLER_ROM_SIZE);
+    m.platform.file_close(handle);
+    if (got < 0) fatal_error(m, ERR_BAD_DISK_ROM_FILE);
+    if (static_cast<std::size_t>(got) < CONTROLLER_ROM_SIZE) fatal_error(m, ERR_BAD_DISK_ROM_IMAGE);
+}
+
+MemoryBlock reserve_or_fail(Machine& m, std::size_t bytes) {
+    MemoryBlock block = m.platform.reserve_memory(bytes);
+    if (!block) fatal_error(m, ERR_NO_MEMORY);
+    return block;
+}
+
+void set_default_name(DiskDrive& d, int drive, int slot) {
+    std::memcpy(d.image_name.data(), DEFAULT_NAME_TEMPLATE, sizeof DEFAULT_NAME_TEMPLATE);
+    const char letter = static_cast<char>('A' + drive);
+    d.image_name[0] = letter;
+    d.image_name[1] = letter;
+    d.image_name[6] = static_cast<char>('0' + slot);
+}
+
+// Fills track_data_buffer with the file bytes of the track under the head; what the seek or
+// the read does not deliver is zero.
+void read_track_bytes(Machine& m, const DiskDrive& d) {
+    uint8_t* buffer = m.disk.track_data_buffer;
+    const long offset = static_cast<long>(d.head_position / 2) * d.track_bytes;
+    long got = 0;
+    if (d.file != NO_FILE && m.platform.file_seek(d.file, offset))
+        got = std::max(0L, m.platform.file_read(d.file, buffer, d.track_bytes));
+    std::memset(buffer + got, 0, d.track_bytes - static_cast<std::size_t>(got));
+}
+
+} // namespace
+
+void disk_init(Machine& m, int slot) {
+    load_controller_rom(m, slot);
+    auto& disk = m.disk;
+    if (!disk.work_block) {
+        disk.work_block = reserve_or_fail(m, SECTOR_WORK_AREA_SIZE);
+        disk.track_data_block = reserve_or_fail(m, TRACK_DATA_BUFFER_SIZE);
+        disk.sector_work_area = disk.work_block.get();
+        disk.track_data_buffer = disk.track_data_block.get();
+    }
+    disk.drive_buffers_block = reserve_or_fail(m, DRIVE_COUNT * NIBBLE_BUFFER_SIZE);
+    disk.controller.selected_drive = 0;
+    for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
+        DiskDrive& d = disk.controller.drives[drive];
+        set_default_name(d, drive, slot);
+        d.status &= static_cast<uint8_t>(~DS_DISK_PRESENT);
+        d.last_phase = 0;
+        d.head_position = 0;
+        d.nibble_position = 0;
+        d.nibble_buffer = disk.drive_buffers_block.get() + drive * NIBBLE_BUFFER_SIZE;
+    }
+    disk.initialised = true;
+    open_image(m, 0);
+    open_image(m, 1);
+}
+
+void open_image(Machine& m, int drive) {
+    DiskDrive& d = m.disk.controller.drives[drive];
+    // A second open without a close must not leak the handle or the modified track.
+    if (d.file != NO_FILE) close_image(m, drive);
+    d.status = DS_DISK_PRESENT;
+    d.track_length = TRACK_LENGTH_16;
+    d.track_bytes = TRACK_BYTES_16;
+    d.sectors_per_track = SECTORS_16;
+    d.file = NO_FILE;
+    const std::string name(d.image_name.data());
+    const auto attributes = m.platform.file_attributes(name);
+    if (!attributes) {
+        d.status = 0;
+    } else {
+        bool read_only = (*attributes & FILE_ATTR_READ_ONLY) != 0;
+        int handle = read_only ? NO_FILE : m.platform.file_open(name, FileAccess::read_write);
+        if (handle < 0) {
+            handle = m.platform.file_open(name, FileAccess::read);
+            read_only = true;
+        }
+        if (handle < 0) {
+            d.status = 0;
+        } else {
+            d.file = handle;
+            if (*attributes & FILE_ATTR_SYSTEM) {
+                d.status |= DS_13_SECTOR;
+                d.track_length = TRACK_LENGTH_13;
+                d.track_bytes = TRACK_BYTES_13;
+                d.sectors_per_track = SECTORS_13;
+            }
+            if (read_only) d.status |= DS_WRITE_PROTECTED;
+        }
+    }
+    d.image_format = m.disk.image_format_setting[drive];
+    if (d.image_format == FORMAT_NIBBLES) {
+        d.track_length = NIBBLE_TRACK_BYTES;
+        d.track_bytes = NIBBLE_TRACK_BYTES;
+    }
+    // The head keeps its place on the ring, unless the ring became shorter than the place.
+    if (d.nibble_position >= d.track_length) d.nibble_position = 0;
+}
+
+void close_image(Machine& m, int drive) {
+    if (!m.disk.initialised) return;
+    DiskDrive& d = m.disk.controller.drives[drive];
+    if (d.file != NO_FILE) {
+        const uint8_t dirty = DS_TRACK_LOADED | DS_TRACK_MODIFIED;
+        if ((d.status & dirty) == dirty) write_back_track(m, drive);
+        m.platform.file_close(d.file);
+        speaker_click(m);
+    }
+    d.status &= static_cast<uint8_t>(~DS_DISK_PRESENT);
+    d.file = NO_FILE;
+}
+
+void get_image_name(Machine& m, int drive) {
+    const auto& name = m.disk.controller.drives[drive].image_name;
+    auto& buffer = m.disk.image_name_buffer;
+    std::fill(buffer.begin(), buffer.end(), '\0');
+    std::memcpy(buffer.data(), name.data(), ::strnlen(name.data(), name.size() - 1));
+}
+
+void set_image_name(Machine& m, int drive) {
+    auto& name = m.disk.controller.drives[drive].image_name;
+    const auto& buffer = m.disk.image_name_buffer;
+    // The name field holds 63 characters; a longer buffer is cut there.
+    const std::size_t length = ::strnlen(buffer.data(), name.size() - 1);
+    std::fill(name.begin(), name.end(), '\0');
+    std::memcpy(name.data(), buffer.data(), length);
+}
+
+void load_track(Machine& m, int drive) {
+    DiskDrive& d = m.disk.controller.drives[drive];
+    read_track_bytes(m, d);
+    if (d.image_format == FORMAT_NIBBLES)
+        std::memcpy(d.nibble_buffer, m.disk.track_data_buffer, NIBBLE_TRACK_BYTES);
+    else
+        encode_track(static_cast<uint8_t>(d.head_position / 2), d.sectors_per_track,
+                     (d.status & DS_13_SECTOR) != 0, m.disk.track_data_buffer, d.nibble_buffer,
+                     m.disk.sector_work_area);
+    d.status |= DS_TRACK_LOADED;
+}
+
+void write_back_track(Machine& m, int drive) {
+    DiskDrive& d = m.disk.controller.drives[drive];
+    d.status &= static_cast<uint8_t>(~DS_TRACK_MODIFIED);
+    if (d.status & DS_WRITE_PROTECTED) return;
+    uint8_t* buffer = m.disk.track_data_buffer;
+    if (d.image_format == FORMAT_NIBBLES) {
+        std::memcpy(buffer, d.nibble_buffer, NIBBLE_TRACK_BYTES);
+    } else {
+        // Sectors the decoder does not find keep this track's own bytes from the file, not
+        // whatever track passed through the shared buffer last.
+        read_track_bytes(m, d);
+        decode_track(d.nibble_buffer, d.track_length, (d.status & DS_13_SECTOR) != 0, buffer,
+                     m.disk.sector_work_area);
+    }
+    const long offset = static_cast<long>(d.head_position / 2) * d.track_bytes;
+    if (m.platform.file_seek(d.file, offset)) m.platform.file_write(d.file, buffer, d.track_bytes);
+}
+
+void disk_close_all(Machine& m) {
+    close_image(m, 0);
+    close_image(m, 1);
+}
 
 } // namespace kelvaron

@@ -1,9 +1,23 @@
-// The two drives and their image files.
+// The Disk II's two drives and their image files: the controller's start-up, opening and
+// closing images, and the traffic of one track between the file and the drive's nibble ring.
+// Drives are numbered 0 (drive 1) and 1 (drive 2).
 #pragma once
 
 namespace kelvaron {
 
 struct Machine;
+
+// The card's init: loads the boot ROM from "dsk.img", reserves the buffers, opens both images.
+void disk_init(Machine& m, int slot);
+
+void open_image(Machine& m, int drive);
+// Writes a modified track back, then closes the file; nothing before the controller started.
+void close_image(Machine& m, int drive);
+void get_image_name(Machine& m, int drive);
+void set_image_name(Machine& m, int drive);
+
+void load_track(Machine& m, int drive);
+void write_back_track(Machine& m, int drive);
 
 // Closes the image of drive 1, then of drive 2; nothing when the controller never started.
 void disk_close_all(Machine& m);

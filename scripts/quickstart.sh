@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The two Quick start commands of the README:
+#   scripts/quickstart.sh run    installs the Debian packages, builds, and starts kelvaron on
+#                                our own firmware and demo disk
+#   scripts/quickstart.sh test   installs the Debian packages, builds, and runs every test
+#                                (normal build, then AddressSanitizer + UndefinedBehaviorSanitizer,
+#                                then the threaded tests under ThreadSanitizer)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+jobs=$(nproc)
+
+install_packages() {
+    mapfile -t packages < scripts/debian-packages.txt
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+build() { # build DIR [cmake options...]
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+}
+
+case "${1:-}" in
+run)
+    install_packages
+    build build
+    cmake --build build --target run-folder
+    cd build/run
+    exec ../tools/kelvaron I
+    ;;
+test)
+    install_packages
+    build build
+    ctest --test-dir build --output-on-failure -j "$jobs"
+    build build-asan -DKELVARON_SANITIZE=ON -DKELVARON_BENCH=OFF
+    ctest --test-dir build-asan --output-on-failure -j "$jobs"
+    build build-tsan -DKELVARON_TSAN=ON -DKELVARON_BENCH=OFF
+    ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R Threaded
+    ;;
+*)
+    echo "usage: scripts/quickstart.sh run|test" >&2
+    exit 2
+    ;;
+esac

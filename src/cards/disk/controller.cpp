@@ -1,0 +1,136 @@
+// Disk II controller switches, $C0E0-$C0EF for slot 6: four stepper phases (off, on), motor
+// off and on, drive 1 and 2 select, Q6 (shift data / load latch) and Q7 (read / write mode).
+// Reads and writes run the same switch; only the latch load uses the byte written. The head
+// moves in half-tracks 0-159; nibbles pass under it one per data read (fast speed) or one per
+// nibble time counted by the dispatch loop (slow speed). Left out: the motor's spin-up and
+// spin-down (reads work with the motor off) and bit-level timing within a nibble.
+#include "cards/disk/controller.h"
+
+#include "cards/disk/drives.h"
+#include "host/speaker.h"
+#include "machine.h"
+
+namespace kelvaron {
+namespace {
+
+constexpr uint8_t DIRTY = DS_TRACK_LOADED | DS_TRACK_MODIFIED;
+constexpr uint8_t WRITE_PROTECT_SENSE = 0x80;
+
+DiskDrive& selected(Machine& m) {
+    return m.disk.controller.drives[m.disk.controller.selected_drive];
+}
+
+uint8_t selected_number(Machine& m) {
+    return static_cast<uint8_t>(m.disk.controller.selected_drive);
+}
+
+void write_back_if_dirty(Machine& m, int drive) {
+    if ((m.disk.controller.drives[drive].status & DIRTY) == DIRTY) write_back_track(m, drive);
+}
+
+void advance(DiskDrive& d) {
+    d.nibble_position = d.nibble_position + 1 >= d.track_length ? 0 : d.nibble_position + 1;
+}
+
+// The phases form a ring; turning on a neighbour (or the opposite phase) moves half a track.
+void step(Machine& m, uint8_t phase) {
+    const int drive = m.disk.controller.selected_drive;
+    DiskDrive& d = m.disk.controller.drives[drive];
+    const int old_phase = d.last_phase;
+    if (phase == old_phase) return;
+    d.last_phase = phase;
+    int direction = phase > old_phase ? 1 : -1;
+    if (phase - old_phase == 3 || old_phase - phase == 3) direction = -direction;
+    // The track is written back where it was read, even when the head then cannot move.
+    write_back_if_dirty(m, drive);
+    const int next = d.head_position + direction;
+    if (next < 0 || next > HALF_TRACK_LIMIT) return;
+    // Moving down from the odd half-track onto its own even one keeps the track buffer.
+    if (next != (d.head_position & ~1)) d.status &= static_cast<uint8_t>(~DS_TRACK_LOADED);
+    d.head_position = static_cast<uint8_t>(next);
+}
+
+uint8_t shift_data(Machine& m, int slot) {
+    const int drive = m.disk.controller.selected_drive;
+    DiskDrive& d = m.disk.controller.drives[drive];
+    DiskTiming& timing = m.disk_timing;
+    const bool write_mode = (d.status & DS_WRITE_MODE) != 0;
+    if (!write_mode && timing.disk_speed_slow) {
+        if (!timing.disk_nibble_due) return disk_open_bus(slot);
+        // k nibble times passed: k - 1 nibbles went by unread; a whole turn or more changes
+        // nothing.
+        const unsigned k = timing.disk_nibble_periods;
+        if (k > 1 && k < d.track_length)
+            d.nibble_position = static_cast<uint16_t>((d.nibble_position + k - 1) % d.track_length);
+        timing.disk_nibble_periods = 0;
+    }
+    timing.disk_nibble_due = 0;
+    if (!(d.status & DS_DISK_PRESENT)) return DISK_NO_DISK;
+    // Also before a write: the sectors not overwritten must be this track's own.
+    if (!(d.status & DS_TRACK_LOADED)) load_track(m, drive);
+    if (write_mode) {
+        if (d.write_latch & 0x80) d.nibble_buffer[d.nibble_position] = d.write_latch;
+        advance(d);
+        d.status |= DIRTY;
+        return d.write_latch;
+    }
+    const uint8_t nibble = d.nibble_buffer[d.nibble_position];
+    advance(d);
+    return nibble;
+}
+
+void set_both(Machine& m, uint8_t flag) {
+    for (auto& d : m.disk.controller.drives)
+        d.status |= flag;
+}
+
+void clear_both(Machine& m, uint8_t flag) {
+    for (auto& d : m.disk.controller.drives)
+        d.status &= static_cast<uint8_t>(~flag);
+}
+
+// latch_value: the byte written, or the open-bus value for a read.
+uint8_t run_switch(Machine& m, int slot, uint16_t address, uint8_t latch_value) {
+    const int n = address & 0x0F;
+    if (n < 8) {
+        if (n & 1) {
+            speaker_click(m);
+            step(m, static_cast<uint8_t>(n / 2));
+        }
+        return selected(m).head_position;
+    }
+    switch (n) {
+    case 0x8:
+        for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
+            m.disk.controller.drives[drive].status &= static_cast<uint8_t>(~DS_MOTOR_ON);
+            write_back_if_dirty(m, drive);
+        }
+        return selected_number(m);
+    case 0x9: set_both(m, DS_MOTOR_ON); return selected_number(m);
+    case 0xA: m.disk.controller.selected_drive = 0; return 0;
+    case 0xB: m.disk.controller.selected_drive = 1; return 1;
+    case 0xC: return shift_data(m, slot);
+    case 0xD: selected(m).write_latch = latch_value; return selected_number(m);
+    case 0xE:
+        clear_both(m, DS_WRITE_MODE);
+        return (selected(m).status & DS_WRITE_PROTECTED) ? WRITE_PROTECT_SENSE : 0;
+    default: set_both(m, DS_WRITE_MODE); return selected_number(m);
+    }
+}
+
+uint8_t disk_io_read(Machine& m, int slot, uint16_t address) {
+    return run_switch(m, slot, address, disk_open_bus(slot));
+}
+
+void disk_io_write(Machine& m, int slot, uint16_t address, uint8_t value) {
+    run_switch(m, slot, address, value);
+}
+
+} // namespace
+
+const CardType disk_controller_card{
+    "Disk Controller", disk_init,       card_no_op,       disk_io_read,    disk_io_write,
+    card_read_memory,  card_drop_write, card_read_memory, card_drop_write,
+};
+
+} // namespace kelvaron

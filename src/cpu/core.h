@@ -1,0 +1,151 @@
+// The processor's working copy of its registers, cycle counter and instruction count, held in
+// one local object of the dispatching function so that the compiler keeps them in host
+// registers. Everything here is forced inline: the object must never escape, or the copy would
+// live in memory and the loop would run at a third of its speed.
+//
+// Access paths: opcode and operand fetches, zero page, the stack, pointers and vectors go
+// straight to the memory image; absolute, indexed and indirect data go through the page tables.
+// A page whose handler is the plain memory one is read or written directly; any other handler
+// is called with m.cpu brought up to date first (the speaker stamps its clicks with
+// emulated_cycles). No bus handler changes m.cpu, so nothing is reloaded after one.
+#pragma once
+
+#include "bus/memory.h"
+#include "cpu/inline.h"
+#include "machine.h"
+
+#include <cstdint>
+
+namespace kelvaron {
+
+struct Core {
+    Machine& m;
+    uint8_t* const mem;
+    uint8_t a, x, y, s, p;
+    uint16_t pc;
+    uint64_t cycles;
+    uint64_t instructions;
+
+    KELVARON_ALWAYS_INLINE explicit Core(Machine& machine)
+        : m(machine), mem(machine.bus.memory_image) {
+        load();
+    }
+
+    KELVARON_ALWAYS_INLINE void load() {
+        const ProcessorState& cpu = m.cpu;
+        a = cpu.a;
+        x = cpu.x;
+        y = cpu.y;
+        s = cpu.s;
+        p = cpu.internal_status;
+        pc = cpu.pc;
+        cycles = cpu.emulated_cycles;
+        instructions = cpu.instructions;
+    }
+
+    KELVARON_ALWAYS_INLINE void store() const {
+        ProcessorState& cpu = m.cpu;
+        cpu.a = a;
+        cpu.x = x;
+        cpu.y = y;
+        cpu.s = s;
+        cpu.internal_status = p;
+        cpu.pc = pc;
+        cpu.emulated_cycles = cycles;
+        cpu.instructions = instructions;
+    }
+
+    // --- fetches and addressing modes -----------------------------------------------------
+    KELVARON_ALWAYS_INLINE uint8_t fetch() { return mem[pc++]; }
+
+    KELVARON_ALWAYS_INLINE uint16_t fetch_word() {
+        const uint8_t low = fetch();
+        return static_cast<uint16_t>(low | fetch() << 8);
+    }
+
+    // The two bytes of a zero-page pointer both come from page 0.
+    KELVARON_ALWAYS_INLINE uint16_t zero_page_word(uint8_t at) const {
+        return static_cast<uint16_t>(mem[at] | mem[static_cast<uint8_t>(at + 1)] << 8);
+    }
+
+    KELVARON_ALWAYS_INLINE uint16_t word_at(uint16_t at) const {
+        return static_cast<uint16_t>(mem[at] | mem[static_cast<uint16_t>(at + 1)] << 8);
+    }
+
+    KELVARON_ALWAYS_INLINE uint8_t zp() { return fetch(); }
+    KELVARON_ALWAYS_INLINE uint8_t zpx() { return static_cast<uint8_t>(fetch() + x); }
+    KELVARON_ALWAYS_INLINE uint8_t zpy() { return static_cast<uint8_t>(fetch() + y); }
+    KELVARON_ALWAYS_INLINE uint16_t abs() { return fetch_word(); }
+    KELVARON_ALWAYS_INLINE uint16_t absx() { return static_cast<uint16_t>(fetch_word() + x); }
+    KELVARON_ALWAYS_INLINE uint16_t absy() { return static_cast<uint16_t>(fetch_word() + y); }
+    KELVARON_ALWAYS_INLINE uint16_t izx() { return zero_page_word(static_cast<uint8_t>(fetch() + x)); }
+    KELVARON_ALWAYS_INLINE uint16_t izy() { return static_cast<uint16_t>(zero_page_word(fetch()) + y); }
+    KELVARON_ALWAYS_INLINE uint16_t izp() { return zero_page_word(fetch()); }
+
+    // --- data through the page tables ------------------------------------------------------
+    KELVARON_ALWAYS_INLINE uint8_t read(uint16_t address) {
+        const ReadHandler handler = m.bus.page_read_handlers[address >> 8];
+        if (handler == memory_read) [[likely]]
+            return mem[address];
+        store();
+        return handler(m, address);
+    }
+
+    KELVARON_ALWAYS_INLINE void write(uint16_t address, uint8_t value) {
+        const WriteHandler handler = m.bus.page_write_handlers[address >> 8];
+        if (handler == memory_write) [[likely]] {
+            mem[address] = value;
+            return;
+        }
+        store();
+        handler(m, address, value);
+    }
+
+    // One read and one write of the result, for the read-modify-write instructions.
+    using Modification = uint8_t (*)(uint8_t& p, uint8_t value);
+
+    template <Modification operation>
+    KELVARON_ALWAYS_INLINE void modify(uint16_t address) {
+        write(address, operation(p, read(address)));
+    }
+
+    template <Modification operation>
+    KELVARON_ALWAYS_INLINE void modify_zero_page(uint8_t address) {
+        mem[address] = operation(p, mem[address]);
+    }
+
+    // --- stack ----------------------------------------------------------------------------
+    KELVARON_ALWAYS_INLINE void push(uint8_t value) {
+        mem[0x100 + s] = value;
+        --s;
+    }
+
+    KELVARON_ALWAYS_INLINE uint8_t pull() {
+        ++s;
+        return mem[0x100 + s];
+    }
+
+    KELVARON_ALWAYS_INLINE void push_word(uint16_t value) {
+        push(static_cast<uint8_t>(value >> 8));
+        push(static_cast<uint8_t>(value));
+    }
+
+    KELVARON_ALWAYS_INLINE uint16_t pull_word() {
+        const uint8_t low = pull();
+        return static_cast<uint16_t>(low | pull() << 8);
+    }
+
+    // --- branches -------------------------------------------------------------------------
+    KELVARON_ALWAYS_INLINE void branch(bool taken) {
+        const auto offset = static_cast<int8_t>(fetch());
+        if (taken) pc = static_cast<uint16_t>(pc + offset);
+    }
+
+    // BBRn / BBSn: the zero-page byte first, then the offset.
+    KELVARON_ALWAYS_INLINE void branch_on_bit(uint8_t mask, bool when_set) {
+        const uint8_t value = mem[fetch()];
+        branch(((value & mask) != 0) == when_set);
+    }
+};
+
+} // namespace kelvaron
