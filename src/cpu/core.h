@@ -78,8 +78,12 @@ struct Core {
     KELVARON_ALWAYS_INLINE uint16_t abs() { return fetch_word(); }
     KELVARON_ALWAYS_INLINE uint16_t absx() { return static_cast<uint16_t>(fetch_word() + x); }
     KELVARON_ALWAYS_INLINE uint16_t absy() { return static_cast<uint16_t>(fetch_word() + y); }
-    KELVARON_ALWAYS_INLINE uint16_t izx() { return zero_page_word(static_cast<uint8_t>(fetch() + x)); }
-    KELVARON_ALWAYS_INLINE uint16_t izy() { return static_cast<uint16_t>(zero_page_word(fetch()) + y); }
+    KELVARON_ALWAYS_INLINE uint16_t izx() {
+        return zero_page_word(static_cast<uint8_t>(fetch() + x));
+    }
+    KELVARON_ALWAYS_INLINE uint16_t izy() {
+        return static_cast<uint16_t>(zero_page_word(fetch()) + y);
+    }
     KELVARON_ALWAYS_INLINE uint16_t izp() { return zero_page_word(fetch()); }
 
     // --- data through the page tables ------------------------------------------------------
@@ -104,8 +108,7 @@ struct Core {
     // One read and one write of the result, for the read-modify-write instructions.
     using Modification = uint8_t (*)(uint8_t& p, uint8_t value);
 
-    template <Modification operation>
-    KELVARON_ALWAYS_INLINE void modify(uint16_t address) {
+    template <Modification operation> KELVARON_ALWAYS_INLINE void modify(uint16_t address) {
         write(address, operation(p, read(address)));
     }
 

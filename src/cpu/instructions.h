@@ -93,7 +93,7 @@ KELVARON_ALWAYS_INLINE uint8_t stack_form_of_status(uint8_t p, uint8_t forced_bi
 
 // RMBn at $n7, SMBn at $(n+8)7, BBRn at $nF, BBSn at $(n+8)F.
 #define KELVARON_BIT_INSTRUCTIONS(n)                                                               \
-    case 0x07 + 0x10 * n: c.mem[c.zp()] &= static_cast<uint8_t>(~(1u << n)); break;               \
+    case 0x07 + 0x10 * n: c.mem[c.zp()] &= static_cast<uint8_t>(~(1u << n)); break;                \
     case 0x87 + 0x10 * n: c.mem[c.zp()] |= static_cast<uint8_t>(1u << n); break;                   \
     case 0x0F + 0x10 * n: c.branch_on_bit(1u << n, false); break;                                  \
     case 0x8F + 0x10 * n: c.branch_on_bit(1u << n, true); break;

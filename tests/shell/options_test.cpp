@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace kelvaron {
 namespace {
 
@@ -12,6 +14,14 @@ struct OptionCase {
     uint8_t start_options;
     std::string echo;
 };
+
+void PrintTo(const OptionCase& c, std::ostream* os) {
+    for (const char ch : c.tail) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte >= 0x20 && byte < 0x7F) *os << ch;
+        else *os << "\\x" << std::hex << static_cast<int>(byte) << std::dec;
+    }
+}
 
 class OptionScan : public ::testing::TestWithParam<OptionCase> {};
 

@@ -1,0 +1,247 @@
+// Speed of the processor on CPU-heavy programs of our own, in emulated instructions per
+// second (items_per_second). Each program starts at $0800 and loops for ever on the Apple's
+// initial page map (RAM pages read and written through the page tables' plain-memory
+// handlers); a warm-up runs it through whole rounds first, and each benchmark then checks the
+// result the program leaves in zero page. The programs were assembled with ca65; the source
+// is beside each byte.
+#include "cpu/cpu.h"
+#include "machine.h"
+#include "platform/headless/headless_platform.h"
+#include "shell/startup.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace {
+
+using namespace kelvaron;
+
+// Sieve of Eratosthenes over 0-8191, one flag byte a number at $4000, through
+// (zp),Y; the prime count (1028) lands in $10-$11.
+constexpr uint8_t sieve_program[] = {
+    0xA9, 0x00,       // lda #<flags
+    0x85, 0x00,       // sta ptr
+    0xA9, 0x40,       // lda #>flags
+    0x85, 0x01,       // sta ptr+1
+    0xA2, 0x20,       // ldx #$20
+    0xA9, 0x01,       // lda #1
+    0xA0, 0x00,       // ldy #0
+    0x91, 0x00,       // fill: sta (ptr),y
+    0xC8,             // iny
+    0xD0, 0xFB,       // bne fill
+    0xE6, 0x01,       // inc ptr+1
+    0xCA,             // dex
+    0xD0, 0xF6,       // bne fill
+    0xA9, 0x02,       // lda #2
+    0x85, 0x02,       // sta num
+    0xA9, 0x00,       // lda #0
+    0x85, 0x03,       // sta num+1
+    0x85, 0x04,       // sta count
+    0x85, 0x05,       // sta count+1
+    0x18,             // outer: clc
+    0xA5, 0x02,       // lda num
+    0x69, 0x00,       // adc #<flags
+    0x85, 0x00,       // sta ptr
+    0xA5, 0x03,       // lda num+1
+    0x69, 0x40,       // adc #>flags
+    0x85, 0x01,       // sta ptr+1
+    0xB1, 0x00,       // lda (ptr),y
+    0xF0, 0x1C,       // beq next
+    0xE6, 0x04,       // inc count
+    0xD0, 0x02,       // bne mark
+    0xE6, 0x05,       // inc count+1
+    0x18,             // mark: clc
+    0xA5, 0x00,       // lda ptr
+    0x65, 0x02,       // adc num
+    0x85, 0x00,       // sta ptr
+    0xA5, 0x01,       // lda ptr+1
+    0x65, 0x03,       // adc num+1
+    0x85, 0x01,       // sta ptr+1
+    0xC9, 0x60,       // cmp #>(flags+$2000)
+    0xB0, 0x05,       // bcs next
+    0x98,             // tya
+    0x91, 0x00,       // sta (ptr),y
+    0x90, 0xEA,       // bcc mark
+    0xE6, 0x02,       // next: inc num
+    0xD0, 0x02,       // bne check
+    0xE6, 0x03,       // inc num+1
+    0xA5, 0x03,       // check: lda num+1
+    0xC9, 0x20,       // cmp #$20
+    0x90, 0xC7,       // bcc outer
+    0xA5, 0x04,       // lda count
+    0x85, 0x10,       // sta $10
+    0xA5, 0x05,       // lda count+1
+    0x85, 0x11,       // sta $11
+    0x4C, 0x00, 0x08, // jmp $0800
+};
+
+// Every product a * b for a, b in 1-255 by shift and add, divided back by b with a
+// 16/8 restoring division; mismatches are counted at $12 and the count copied to $13.
+constexpr uint8_t muldiv_program[] = {
+    0xA9, 0x00,       // start: lda #0
+    0x85, 0x12,       // sta errors
+    0xA9, 0x01,       // lda #1
+    0x85, 0x20,       // sta fa
+    0xA9, 0x01,       // loopa: lda #1
+    0x85, 0x21,       // sta fb
+    0x20, 0x2D, 0x08, // loopb: jsr multiply
+    0x20, 0x45, 0x08, // jsr divide
+    0xA5, 0x24,       // lda quot
+    0xC5, 0x20,       // cmp fa
+    0xD0, 0x04,       // bne bad
+    0xA5, 0x25,       // lda quot+1
+    0xF0, 0x02,       // beq ok
+    0xE6, 0x12,       // bad: inc errors
+    0xE6, 0x21,       // ok: inc fb
+    0xD0, 0xEA,       // bne loopb
+    0xE6, 0x20,       // inc fa
+    0xD0, 0xE2,       // bne loopa
+    0xA5, 0x12,       // lda errors
+    0x85, 0x13,       // sta $13
+    0x4C, 0x00, 0x08, // jmp start
+    0xA2, 0x08,       // ldx #8
+    0xA5, 0x21,       // lda fb
+    0x85, 0x26,       // sta mtmp
+    0xA9, 0x00,       // lda #0
+    0x46, 0x26,       // mloop: lsr mtmp
+    0x90, 0x03,       // bcc :+
+    0x18,             // clc
+    0x65, 0x20,       // adc fa
+    0x6A,             // : ror a
+    0x66, 0x22,       // ror prod
+    0xCA,             // dex
+    0xD0, 0xF3,       // bne mloop
+    0x85, 0x23,       // sta prod+1
+    0x60,             // rts
+    0xA5, 0x22,       // divide: lda prod
+    0x85, 0x24,       // sta quot
+    0xA5, 0x23,       // lda prod+1
+    0x85, 0x25,       // sta quot+1
+    0xA9, 0x00,       // lda #0
+    0xA2, 0x10,       // ldx #16
+    0x06, 0x24,       // dloop: asl quot
+    0x26, 0x25,       // rol quot+1
+    0x2A,             // rol a
+    0xB0, 0x04,       // bcs dsub
+    0xC5, 0x21,       // cmp fb
+    0x90, 0x04,       // bcc dnext
+    0xE5, 0x21,       // dsub: sbc fb
+    0xE6, 0x24,       // inc quot
+    0xCA,             // dnext: dex
+    0xD0, 0xEE,       // bne dloop
+    0x60,             // rts
+};
+
+// Copies 4 KB from $2000 to $8000 with LDA (zp),Y / STA (zp),Y, then adds the copy
+// up with ADC (zp),Y; the sum lands in $14.
+constexpr uint8_t copy_program[] = {
+    0xA9, 0x00,       // start: lda #$00
+    0x85, 0x00,       // sta src
+    0x85, 0x02,       // sta dst
+    0xA9, 0x20,       // lda #$20
+    0x85, 0x01,       // sta src+1
+    0xA9, 0x80,       // lda #$80
+    0x85, 0x03,       // sta dst+1
+    0xA2, 0x10,       // ldx #$10
+    0xA0, 0x00,       // ldy #0
+    0xB1, 0x00,       // copy: lda (src),y
+    0x91, 0x02,       // sta (dst),y
+    0xC8,             // iny
+    0xD0, 0xF9,       // bne copy
+    0xE6, 0x01,       // inc src+1
+    0xE6, 0x03,       // inc dst+1
+    0xCA,             // dex
+    0xD0, 0xF2,       // bne copy
+    0xA9, 0x80,       // lda #$80
+    0x85, 0x03,       // sta dst+1
+    0xA2, 0x10,       // ldx #$10
+    0xA9, 0x00,       // lda #0
+    0x18,             // clc
+    0x71, 0x02,       // check: adc (dst),y
+    0xC8,             // iny
+    0xD0, 0xFB,       // bne check
+    0xE6, 0x03,       // inc dst+1
+    0xCA,             // dex
+    0xD0, 0xF6,       // bne check
+    0x85, 0x14,       // sta sum
+    0x4C, 0x00, 0x08, // jmp start
+};
+
+// Recursive Fibonacci of 13 with JSR/RTS, PHA/PLA and PLX at every level; fib(13) =
+// 233 lands in $15.
+constexpr uint8_t calls_program[] = {
+    0xA9, 0x0D,       // start: lda #13
+    0x20, 0x0A, 0x08, // jsr fib
+    0x85, 0x15,       // sta $15
+    0x4C, 0x00, 0x08, // jmp start
+    0xC9, 0x02,       // fib: cmp #2
+    0x90, 0x13,       // bcc done
+    0x48,             // pha
+    0x3A,             // dec a
+    0x20, 0x0A, 0x08, // jsr fib
+    0xFA,             // plx
+    0x48,             // pha
+    0x8A,             // txa
+    0x3A,             // dec a
+    0x3A,             // dec a
+    0x20, 0x0A, 0x08, // jsr fib
+    0x85, 0x30,       // sta tmp
+    0x68,             // pla
+    0x18,             // clc
+    0x65, 0x30,       // adc tmp
+    0x60,             // done: rts
+};
+
+constexpr uint16_t PROGRAM_START = 0x0800;
+constexpr uint64_t WARM_UP_CYCLES = 200'000'000;
+constexpr uint64_t SLICE_CYCLES = 10'000'000;
+
+struct Program {
+    std::span<const uint8_t> bytes;
+    uint16_t result_address;
+    uint16_t expected; // the 16-bit little-endian word at result_address
+    bool slow_disk;
+};
+
+void run_program(benchmark::State& state, Program program) {
+    HeadlessPlatform platform;
+    auto m = std::make_unique<Machine>(platform);
+    if (!reserve_memory_image(*m)) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    uint8_t* memory = m->bus.memory_image;
+    std::ranges::copy(program.bytes, memory + PROGRAM_START);
+    for (int i = 0; i < 0x1000; ++i)
+        memory[0x2000 + i] = static_cast<uint8_t>(i * i >> 3);
+    memory[0xFFFC] = PROGRAM_START & 0xFF;
+    memory[0xFFFD] = PROGRAM_START >> 8;
+    reset(*m);
+    m->disk_timing.disk_speed_slow = program.slow_disk ? 1 : 0;
+    run_slice(*m, WARM_UP_CYCLES);
+
+    const uint64_t first = m->cpu.instructions;
+    for (auto _ : state)
+        run_slice(*m, m->cpu.emulated_cycles + SLICE_CYCLES);
+    state.SetItemsProcessed(static_cast<int64_t>(m->cpu.instructions - first));
+
+    const unsigned result = memory[program.result_address] | memory[program.result_address + 1]
+                                                                 << 8;
+    if (result != program.expected)
+        state.SkipWithError(("wrong result " + std::to_string(result)).c_str());
+}
+
+// The expected words include the byte after each result, which the programs leave at 0.
+BENCHMARK_CAPTURE(run_program, sieve, Program{sieve_program, 0x10, 1028, false});
+BENCHMARK_CAPTURE(run_program, multiply_divide, Program{muldiv_program, 0x12, 0, false});
+BENCHMARK_CAPTURE(run_program, indirect_copy, Program{copy_program, 0x14, 135, false});
+BENCHMARK_CAPTURE(run_program, subroutine_calls, Program{calls_program, 0x15, 233, false});
+BENCHMARK_CAPTURE(run_program, sieve_slow_disk, Program{sieve_program, 0x10, 1028, true});
+
+} // namespace
+
+BENCHMARK_MAIN();
