@@ -3,25 +3,44 @@
 #include "machine.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/script.h"
+#include "platform/run_statistics.h"
 #include "shell/options.h"
 #include "shell/startup.h"
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
 
+namespace {
+
+using namespace kelvaron;
+
+int run(Machine& m, HeadlessPlatform& platform, const std::vector<std::string>& letters,
+        std::istream& script) {
+    try {
+        start(m, command_tail_from_arguments(letters));
+    } catch (const ProgramExit& exit) {
+        return exit.code;
+    }
+    return run_script(m, platform, script);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    using namespace kelvaron;
     CLI::App app{"Runs the emulator headless, driven by a script."};
     std::string script_path;
+    std::string audio_path;
     std::vector<std::string> letters;
     app.add_option("--script", script_path, "Script file, one command a line");
+    app.add_option("--audio", audio_path, "Write the speaker as a 48 kHz mono WAV file");
     app.add_option("letters", letters, "Option letters, as the emulator takes them");
     app.allow_extras(false);
     CLI11_PARSE(app, argc, argv);
-    host_settings_or_exit();
+    const HostSettings settings = host_settings_or_exit();
 
     std::ifstream script_file;
     std::istringstream no_script;
@@ -36,11 +55,17 @@ int main(int argc, char** argv) {
     }
 
     HeadlessPlatform platform(true);
+    if (!audio_path.empty()) platform.capture_audio();
     auto machine = std::make_unique<Machine>(platform);
-    try {
-        start(*machine, command_tail_from_arguments(letters));
-    } catch (const ProgramExit& exit) {
-        return exit.code;
+    const auto started = std::chrono::steady_clock::now();
+    int code = run(*machine, platform, letters, *script);
+    if (!audio_path.empty() && !platform.write_audio_wav(*machine, audio_path)) {
+        std::cerr << "cannot write \"" << audio_path << "\"\n";
+        if (code == 0) code = 1;
     }
-    return run_script(*machine, platform, *script);
+    if (settings.stats) {
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - started;
+        std::cerr << statistics_line({machine->cpu.emulated_cycles, wall.count(), 0, 0}) << '\n';
+    }
+    return code;
 }

@@ -21,7 +21,7 @@ SECTOR     = $3D
 FIELD      = $40              ; address field nibbles, stored last first
 AUX        = $0300
 NIBBLE_TO_VALUE = $0356 - $96 ; indexed by the nibble itself
-IORTS      = $FF58            ; an RTS in the system ROM
+IORTS      = $FF58            ; an RTS in the system ROM, as usual
 STEPS      = 164              ; half-tracks stepped down: more than the head can be away
 
 .segment "CODE"
@@ -43,8 +43,7 @@ boot:   ldx #$20
 
 ; A valid nibble has bit 7 set, two neighbouring one bits among bits 6-0 and at most one
 ; pair of neighbouring zero bits; the valid nibbles in rising order are the values 0-63.
-        ldy #0
-        ldx #$96
+        ldx #$96               ; Y = 0: the first value
 table:  txa
         asl a
         stx TEMP
@@ -69,20 +68,15 @@ next:   inx
         ldx SLOT16
         lda DRIVE_1,x
         lda MOTOR_ON,x
-        lda READ_MODE,x
-        ldy #STEPS
-step:   dey
-        tya
-        and #3
-        asl a
-        ora SLOT16
-        tax
-        lda PHASE_0_ON,x      ; phases 3, 2, 1, 0, 3, ... move the head down
-        tya
+        ldy #STEPS / 4
+step:   lda PHASE_0_ON + 6,x   ; phases 3, 2, 1, 0 in turn move the head down
+        lda PHASE_0_ON + 4,x
+        lda PHASE_0_ON + 2,x
+        lda PHASE_0_ON,x
+        dey
         bne step
 
-        ldx SLOT16
-        sty BUFFER             ; Y = 0
+        sty BUFFER
         sty SECTOR
         lda #$08
         sta BUFFER + 1
@@ -90,6 +84,7 @@ step:   dey
         .res $5C - (* - boot), $EA
 read:   stx SLOT16
 retry:  ldx SLOT16
+        lda READ_MODE,x
 prologue:
         lda SHIFT,x
         bpl prologue
@@ -102,58 +97,50 @@ is_d5:  cmp #$D5
 @third: lda SHIFT,x
         bpl @third
         cmp #$96
-        beq address
-        cmp #$AD
-        bne is_d5
-        lda MATCH
-        bne prologue
-        beq data
-
-address:
+        bne data_field
         ldy #5                 ; volume, track and sector: six nibbles
 @field: lda SHIFT,x
         bpl @field
         sta FIELD,y
         dey
         bpl @field
-        lda FIELD + 1          ; sector, first nibble
         sec
-        rol a
-        and FIELD              ; sector, second nibble
+        rol FIELD + 1          ; sector: first nibble, then the second one in A
+        and FIELD + 1
         eor SECTOR
         sta MATCH
         bcs prologue           ; carry is bit 7 of the nibble: set
+next_sector:
+        bcc retry              ; a stepping stone for the branch at the end
+data_field:  cmp #$AD
+        bne is_d5
+        lda MATCH
+        bne prologue
+        inc MATCH
 
-data:   inc MATCH
-        ldy #0
+; The 86 auxiliary values come first, the last one first; then the 256 main values.
+        ldy #85
 @aux:   lda SHIFT,x
         bpl @aux
         sta AUX,y
+        dey
+        bpl @aux
         iny
-        cpy #86
-        bne @aux
-        ldy #0
 @main:  lda SHIFT,x
         bpl @main
         sta (BUFFER),y
         iny
         bne @main
-@check: lda SHIFT,x
-        bpl @check
-        tay
-        lda NIBBLE_TO_VALUE,y
-        sta FIELD
 
 ; Undo the chaining: each value was stored XORed with the one before it.
-        lda #0
-        tax
+        tya
+        ldx #85
 @chain_aux:
         ldy AUX,x
         eor NIBBLE_TO_VALUE,y
         sta AUX,x
-        inx
-        cpx #86
-        bne @chain_aux
+        dex
+        bpl @chain_aux
         ldy #0
 @chain_main:
         pha
@@ -164,22 +151,19 @@ data:   inc MATCH
         sta (BUFFER),y
         iny
         bne @chain_main
-        eor FIELD
-        bne retry
 
-; Byte i takes its two low bits from auxiliary value i mod 86, bits 1-0 for i < 86,
-; bits 3-2 below 172, bits 5-4 above; bit 0 of the pair goes into bit 1 of the byte.
-        tax                    ; A = 0, Y = 0
+; Byte i takes its two low bits from auxiliary value 85 - (i mod 86): bits 1-0 for
+; i < 86, bits 3-2 below 172, bits 5-4 above; bit 0 of the pair goes into bit 1.
+        ldx #85
 @merge: lda (BUFFER),y
         lsr AUX,x
         rol a
         lsr AUX,x
         rol a
         sta (BUFFER),y
-        inx
-        cpx #86
-        bne @same
-        ldx #0
+        dex
+        bpl @same
+        ldx #85
 @same:  iny
         bne @merge
 
@@ -187,6 +171,6 @@ data:   inc MATCH
         inc SECTOR
         lda SECTOR
         cmp $0800
-        bcc retry
+        bcc next_sector
         ldx SLOT16
         jmp $0801

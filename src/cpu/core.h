@@ -14,6 +14,7 @@
 #include "cpu/inline.h"
 #include "machine.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace kelvaron {
@@ -23,12 +24,41 @@ struct Core {
     uint8_t* const mem;
     uint8_t a, x, y, s, p;
     uint16_t pc;
-    uint64_t cycles;
-    uint64_t instructions;
+    // The slice's cycles and instructions in one register, so that charging an instruction is
+    // one addition and the deadline test one sign test: the high half counts the cycles still
+    // to run, negative while the slice lasts, the low half the instructions run.
+    uint64_t tally;
+    const uint64_t deadline;
+    uint64_t base_cycles;
+    uint64_t base_instructions;
+    uint64_t budget;
 
-    KELVARON_ALWAYS_INLINE explicit Core(Machine& machine)
-        : m(machine), mem(machine.bus.memory_image) {
+    // Longest stretch between two reloads; keeps both halves of the tally within 32 bits.
+    static constexpr uint64_t MAX_BUDGET = uint64_t{1} << 31;
+    static constexpr uint64_t ONE_INSTRUCTION = 1;
+
+    KELVARON_ALWAYS_INLINE Core(Machine& machine, uint64_t slice_deadline)
+        : m(machine), mem(machine.bus.memory_image), deadline(slice_deadline) {
         load();
+    }
+
+    KELVARON_ALWAYS_INLINE void charge(uint64_t charge) { tally += charge; }
+    KELVARON_ALWAYS_INLINE bool budget_spent() const { return static_cast<int64_t>(tally) >= 0; }
+
+    KELVARON_ALWAYS_INLINE uint64_t cycles() const {
+        return base_cycles + budget + static_cast<uint64_t>(static_cast<int64_t>(tally) >> 32);
+    }
+
+    KELVARON_ALWAYS_INLINE uint64_t instructions() const {
+        return base_instructions + static_cast<uint32_t>(tally);
+    }
+
+    // Ends the slice after the instruction under way, keeping the counts.
+    KELVARON_ALWAYS_INLINE void end_slice_early() {
+        base_cycles = cycles();
+        base_instructions = instructions();
+        budget = 0;
+        tally = 0;
     }
 
     KELVARON_ALWAYS_INLINE void load() {
@@ -39,8 +69,10 @@ struct Core {
         s = cpu.s;
         p = cpu.internal_status;
         pc = cpu.pc;
-        cycles = cpu.emulated_cycles;
-        instructions = cpu.instructions;
+        base_cycles = cpu.emulated_cycles;
+        base_instructions = cpu.instructions;
+        budget = deadline > base_cycles ? std::min(deadline - base_cycles, MAX_BUDGET) : 0;
+        tally = uint64_t{0} - (budget << 32);
     }
 
     KELVARON_ALWAYS_INLINE void store() const {
@@ -51,8 +83,8 @@ struct Core {
         cpu.s = s;
         cpu.internal_status = p;
         cpu.pc = pc;
-        cpu.emulated_cycles = cycles;
-        cpu.instructions = instructions;
+        cpu.emulated_cycles = cycles();
+        cpu.instructions = instructions();
     }
 
     // --- fetches and addressing modes -----------------------------------------------------

@@ -14,8 +14,8 @@ void reset(Machine& m);
 
 // Runs instructions until emulated_cycles reaches the deadline; checks pending events before
 // each one. May not return when an event ends the program (the quit event throws ProgramExit).
-// The disk speed setting is read at the start of the slice and after each event dispatch, the
-// only places where it can change.
+// The disk speed is looked at when the slice starts and after each event dispatch: only the
+// control panel, which runs inside the dispatch, changes it.
 void run_slice(Machine& m, uint64_t cycle_deadline);
 
 // Fetches and runs exactly one instruction, with cycle counting and the event check, as the

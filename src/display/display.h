@@ -1,4 +1,5 @@
-// Display set-up and the display-string service.
+// The display: the adapter path, the Apple's video modes and screens on the emulated PC
+// adapter, the text console of the panels and the display-string service.
 #pragma once
 
 #include <string_view>
@@ -11,12 +12,26 @@ struct Machine;
 // the Apple screen.
 void display_init(Machine& m);
 
-// Back to the host's 80x25 colour text mode.
+// Back to the host's 80x25 colour text mode, once the display has been set up.
 void restore_dos_text_mode(Machine& m);
 
-// The text console of the panels and the quit path.
+// The Scroll Lock action, for a fresh press without Ctrl or Alt (the keyboard judges that, and
+// brings its lamps up to date afterwards from dual_page_on): flips dual_page on the EGA path.
+// Safe from the input thread; the redraw it needs runs later on the emulation thread.
+void toggle_dual_page(Machine& m);
+bool dual_page_on(const Machine& m);
+// The control panel turns dual_page off before it leaves the console.
+void set_dual_page(Machine& m, bool on);
+
+// Runs the redraw that a dual_page change is still waiting for (emulation thread).
+void service_display_requests(Machine& m);
+
+// The text console of the panels and the quit path: 40x25 text at B800h, white on dark grey.
 void console_enter(Machine& m);
+void console_leave(Machine& m);
 void console_clear(Machine& m);
+// Inclusive bounds; a rectangle reaching outside the screen writes nothing.
+void console_fill(Machine& m, int top, int left, int bottom, int right);
 
 // Teletype output of code page 437 text (CR, LF, wrap, scroll) into the adapter's current
 // text mode, also written to standard output.

@@ -1,11 +1,77 @@
 #include "host/joystick.h"
 
+#include "host/keyboard_joystick.h"
 #include "machine.h"
+#include "platform/platform.h"
 
 namespace kelvaron {
+namespace {
+
+bool keypad_mode(Machine& m) {
+    return (m.host.keyboard.keyboard_state.load(std::memory_order_relaxed) & KS_KEYPAD_JOYSTICK) !=
+           0;
+}
+
+void set_buttons(Machine& m, const GamePortReading& reading) {
+    auto& flags = m.host.joystick.joy_flags;
+    uint8_t old = flags.load(std::memory_order_relaxed);
+    uint8_t updated = 0;
+    do {
+        updated = static_cast<uint8_t>((old & ~(JF_BUTTON0 | JF_BUTTON1)) |
+                                       (reading.button0 ? JF_BUTTON0 : 0) |
+                                       (reading.button1 ? JF_BUTTON1 : 0));
+    } while (!flags.compare_exchange_weak(old, updated, std::memory_order_relaxed));
+}
+
+} // namespace
 
 void joystick_probe(Machine& m) {
-    m.settings.joystick_enabled = 0;
+    if (!m.settings.joystick_enabled) return;
+    if (!m.platform.game_port_probe()) {
+        m.settings.joystick_enabled = 0;
+        return;
+    }
+    m.host.joystick.probe_count_x = m.platform.game_port_read().x;
+}
+
+uint8_t calibrated_paddle(int16_t& cal_min, int16_t& cal_max, uint16_t reading) {
+    const auto value = static_cast<int16_t>(reading);
+    if (value < cal_min) cal_min = value;
+    if (value > cal_max) cal_max = value;
+    const auto divisor = static_cast<uint16_t>(static_cast<uint16_t>(cal_max - cal_min) / 255 + 1);
+    return static_cast<uint8_t>(static_cast<uint16_t>(value - cal_min) / divisor);
+}
+
+void paddle_trigger(Machine& m) {
+    JoystickState& j = m.host.joystick;
+    if (keypad_mode(m)) {
+        j.paddle_countdown[0] = static_cast<uint8_t>(j.joy_x.load(std::memory_order_relaxed) >> 8);
+        j.paddle_countdown[1] = static_cast<uint8_t>(j.joy_y.load(std::memory_order_relaxed) >> 8);
+    } else if (m.settings.joystick_enabled) {
+        const GamePortReading reading = m.platform.game_port_read();
+        set_buttons(m, reading);
+        j.paddle_countdown[0] = calibrated_paddle(j.cal_min_x, j.cal_max_x, reading.x);
+        j.paddle_countdown[1] = calibrated_paddle(j.cal_min_y, j.cal_max_y, reading.y);
+    }
+}
+
+uint8_t paddle_read(Machine& m, int paddle) {
+    uint8_t& countdown = m.host.joystick.paddle_countdown[paddle];
+    if (countdown == 0) return 0x00;
+    --countdown;
+    return 0x80;
+}
+
+uint8_t button_read(Machine& m, int button) {
+    const uint8_t flags = m.host.joystick.joy_flags.load(std::memory_order_relaxed);
+    return (flags >> button) & 1 ? 0x80 : 0x00;
+}
+
+void joystick_tick(Machine& m) {
+    if (keypad_mode(m))
+        keyboard_joystick_step(m);
+    else if (m.host.joystick.probe_count_x != 0)
+        set_buttons(m, m.platform.game_port_read());
 }
 
 } // namespace kelvaron

@@ -1,7 +1,23 @@
 #include "host/speaker.h"
 
-namespace kelvaron {
+#include "machine.h"
+#include "platform/platform.h"
 
-void speaker_click(Machine&) {}
+namespace kelvaron {
+namespace {
+
+bool muted(Machine& m) {
+    return (m.settings.start_options & OPT_MUTE) != 0;
+}
+
+} // namespace
+
+void speaker_toggle(Machine& m) {
+    if (!muted(m)) m.platform.speaker_toggle(m.cpu.emulated_cycles);
+}
+
+void speaker_click(Machine& m) {
+    if (!muted(m)) m.platform.speaker_click(m.cpu.emulated_cycles);
+}
 
 } // namespace kelvaron

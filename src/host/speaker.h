@@ -1,11 +1,15 @@
-// The Apple's one-bit speaker and the emulator's own short click.
+// The Apple's one-bit speaker ($C030-$C03F flip it on every read and write) and the emulator's
+// own short click (panels, disk drives). The host turns the flips, stamped with the emulated
+// cycle, into sound; option S silences both. The cassette port is left out.
 #pragma once
 
 namespace kelvaron {
 
 struct Machine;
 
-// The emulator's audible signal, used by the disk drives and the panels.
+void speaker_toggle(Machine& m);
+
+// Five periods of a square wave of a few kHz; the line ends where it started.
 void speaker_click(Machine& m);
 
 } // namespace kelvaron

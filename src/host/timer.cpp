@@ -1,9 +1,23 @@
 #include "host/timer.h"
 
+#include "host/joystick.h"
 #include "machine.h"
 #include "platform/platform.h"
 
 namespace kelvaron {
+namespace {
+
+void spinner_step(TimerState& timer) {
+    if (timer.spinner_countdown != 0) {
+        --timer.spinner_countdown;
+        return;
+    }
+    timer.spinner_index = static_cast<uint8_t>((timer.spinner_index + 1) % 4);
+    timer.spinner_cell.store(SPINNER_CHARACTERS[timer.spinner_index], std::memory_order_relaxed);
+    timer.spinner_countdown = SPINNER_PERIOD;
+}
+
+} // namespace
 
 void hook_interrupts(Machine& m) {
     m.platform.hook_timer(m);
@@ -17,12 +31,14 @@ void unhook_interrupts(Machine& m) {
 
 void timer_tick(Machine& m) {
     arm_events(m);
+    joystick_tick(m);
     auto& timer = m.host.timer;
     if (timer.tick_accumulator < 256) {
         timer.tick_accumulator = static_cast<uint16_t>(timer.tick_accumulator - 256 + 1800);
         timer.bios_ticks.fetch_add(1, std::memory_order_relaxed);
     } else {
         timer.tick_accumulator = static_cast<uint16_t>(timer.tick_accumulator - 256);
+        spinner_step(timer);
     }
 }
 

@@ -1,14 +1,21 @@
-// The 128 Hz heartbeat: arms pending events and keeps the 18.2 Hz clock.
+// The heartbeat, 1,193,182 / 9,320 Hz (about 128 a second): every tick arms pending events,
+// moves or samples the joystick, and by the 256-in-1800 rule either passes the tick on to the
+// host clock (18.2 Hz, which the banner wait counts) or turns the name editor's spinner.
+// There are no interrupt vectors to hook on a modern host: hooking starts the host's periodic
+// source, unhooking stops it.
 #pragma once
 
 namespace kelvaron {
 
 struct Machine;
 
+constexpr char SPINNER_CHARACTERS[] = "\\|/-";
+constexpr int SPINNER_PERIOD = 8;
+
 void hook_interrupts(Machine& m);
 void unhook_interrupts(Machine& m);
 
-// One tick of the 1,193,182 / 9,320 Hz timer.
+// One tick; called by the host's timer.
 void timer_tick(Machine& m);
 
 } // namespace kelvaron

@@ -27,6 +27,15 @@ enum class FileAccess { read, read_write };
 constexpr uint8_t FILE_ATTR_READ_ONLY = 0x01;
 constexpr uint8_t FILE_ATTR_SYSTEM = 0x04;
 
+// A game controller's state as the paddle timers use it: positive axis readings that grow
+// with deflection (right and down), and the two buttons.
+struct GamePortReading {
+    uint16_t x = 0;
+    uint16_t y = 0;
+    bool button0 = false;
+    bool button1 = false;
+};
+
 class Platform {
   public:
     virtual ~Platform() = default;
@@ -58,7 +67,18 @@ class Platform {
     virtual bool open_display() { return true; }
 
     // --- keyboard, timer, sound, game port -----------------------------------------------
+    // The lamps: bit 0 Scroll Lock, bit 1 Num Lock, bit 2 Caps Lock. Hosts that cannot drive
+    // them ignore this.
     virtual void set_keyboard_leds(uint8_t) {}
+    // Back to the host's own lock states, at shutdown.
+    virtual void restore_keyboard_leds() {}
+    // The Apple speaker's line flips at this emulated cycle.
+    virtual void speaker_toggle(uint64_t) {}
+    // The emulator's own click, asked for at this emulated cycle.
+    virtual void speaker_click(uint64_t) {}
+    // The host's first game controller: present or not, and its current state.
+    virtual bool game_port_probe() { return false; }
+    virtual GamePortReading game_port_read() { return {}; }
     // Starts and stops the periodic source that calls timer_tick at 1,193,182 / 9,320 Hz.
     virtual void hook_timer(Machine&) {}
     virtual void unhook_timer() {}

@@ -19,9 +19,9 @@ TEST(NibbleCodec, ZeroTrackHasTheDos33Layout) {
     EXPECT_EQ(slice(nibbles, 64, 14), (Bytes{0xD5, 0xAA, 0x96, 0xFF, 0xFE, 0xAA, 0xAA, 0xAA, 0xAA,
                                              0xFF, 0xFE, 0xDE, 0xAA, 0xEB}));
     EXPECT_EQ(slice(nibbles, 78, 8), Bytes(8, 0xFF));
-    Bytes field{0xD5, 0xAA, 0xAD};
-    field.insert(field.end(), 343, 0x96);
-    field.insert(field.end(), {0xDE, 0xAA, 0xEB});
+    Bytes field(349, 0x96);
+    std::copy_n(std::begin({0xD5, 0xAA, 0xAD}), 3, field.begin());
+    std::copy_n(std::begin({0xDE, 0xAA, 0xEB}), 3, field.end() - 3);
     EXPECT_EQ(slice(nibbles, data_field_start(0), field.size()), field);
 }
 
@@ -47,7 +47,7 @@ TEST(NibbleCodec, ReverseLookupMapsEveryByte) {
     for (std::size_t v = 0; v < five_and_three_table.size(); ++v)
         EXPECT_EQ(five_and_three_values[five_and_three_table[v]], v);
     EXPECT_EQ(six_and_two_values[0x00], 0);
-    EXPECT_EQ(six_and_two_values[0x98], 1);  // between $97 and $9A
+    EXPECT_EQ(six_and_two_values[0x98], 1); // between $97 and $9A
     EXPECT_EQ(five_and_three_values[0xAA], 0);
     EXPECT_EQ(five_and_three_values[0xAC], 0);
 }
@@ -81,7 +81,7 @@ TEST(NibbleCodec, ChangedGapByteDecodesToTheSameSectors) {
 struct Damage {
     const char* name;
     bool thirteen;
-    int offset;  // from the start of the track
+    int offset; // from the start of the track
     uint8_t nibble;
     int lost_file_sector;
 };
@@ -120,6 +120,20 @@ TEST(NibbleCodec, DataFieldCutOffByTheTrackEndIsNotStored) {
     for (int end : {data_field_start(15) + 3 + 341, data_field_start(15) + 1, 64 + 15 * 379 + 5}) {
         const Bytes cut(nibbles.begin(), nibbles.begin() + end);
         EXPECT_EQ(decoded(cut, Bytes(4096, 0x55)), expected) << "length " << end;
+    }
+}
+
+// Streams full of prologues and truncated fields, in buffers of exactly their length, so a
+// sanitizer build catches any read past the track.
+TEST(NibbleCodec, ArbitraryStreamsStayInsideTheTrack) {
+    const uint8_t alphabet[] = {0xD5, 0xAA, 0x96, 0xAD, 0xFF, 0x00, 0xAB, 0xAF};
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        const Bytes noise = random_bytes(1 + seed * 31, seed);
+        Bytes nibbles(noise.size());
+        for (std::size_t i = 0; i < noise.size(); ++i)
+            nibbles[i] = alphabet[noise[i] & 7];
+        for (const bool thirteen : {false, true})
+            decoded(nibbles, Bytes(thirteen ? 3328 : 4096, 0), thirteen);
     }
 }
 

@@ -50,6 +50,13 @@ void step(Machine& m, uint8_t phase) {
     d.head_position = static_cast<uint8_t>(next);
 }
 
+// The place a slow read takes after k nibble times: k - 1 nibbles went by unread; a whole
+// turn or more changes nothing.
+uint16_t position_after(const DiskDrive& d, unsigned k) {
+    if (k <= 1 || k >= d.track_length) return d.nibble_position;
+    return static_cast<uint16_t>((d.nibble_position + k - 1) % d.track_length);
+}
+
 uint8_t shift_data(Machine& m, int slot) {
     const int drive = m.disk.controller.selected_drive;
     DiskDrive& d = m.disk.controller.drives[drive];
@@ -57,11 +64,7 @@ uint8_t shift_data(Machine& m, int slot) {
     const bool write_mode = (d.status & DS_WRITE_MODE) != 0;
     if (!write_mode && timing.disk_speed_slow) {
         if (!timing.disk_nibble_due) return disk_open_bus(slot);
-        // k nibble times passed: k - 1 nibbles went by unread; a whole turn or more changes
-        // nothing.
-        const unsigned k = timing.disk_nibble_periods;
-        if (k > 1 && k < d.track_length)
-            d.nibble_position = static_cast<uint16_t>((d.nibble_position + k - 1) % d.track_length);
+        d.nibble_position = position_after(d, timing.disk_nibble_periods);
         timing.disk_nibble_periods = 0;
     }
     timing.disk_nibble_due = 0;
@@ -127,6 +130,34 @@ void disk_io_write(Machine& m, int slot, uint16_t address, uint8_t value) {
 }
 
 } // namespace
+
+uint8_t disk_peek(const Machine& m, int slot, uint16_t address) {
+    const DiskController& controller = m.disk.controller;
+    const DiskDrive& d = controller.drives[controller.selected_drive];
+    const auto number = static_cast<uint8_t>(controller.selected_drive);
+    switch (address & 0x0F) {
+    case 0x8:
+    case 0x9:
+    case 0xD:
+    case 0xF: return number;
+    case 0xA: return 0;
+    case 0xB: return 1;
+    case 0xC: {
+        const bool write_mode = (d.status & DS_WRITE_MODE) != 0;
+        uint16_t position = d.nibble_position;
+        if (!write_mode && m.disk_timing.disk_speed_slow) {
+            if (!m.disk_timing.disk_nibble_due) return disk_open_bus(slot);
+            position = position_after(d, m.disk_timing.disk_nibble_periods);
+        }
+        if (!(d.status & DS_DISK_PRESENT)) return DISK_NO_DISK;
+        if (write_mode) return d.write_latch;
+        if (!(d.status & DS_TRACK_LOADED)) return disk_open_bus(slot);
+        return d.nibble_buffer[position];
+    }
+    case 0xE: return (d.status & DS_WRITE_PROTECTED) ? WRITE_PROTECT_SENSE : 0;
+    default: return d.head_position;
+    }
+}
 
 const CardType disk_controller_card{
     "Disk Controller", disk_init,       card_no_op,       disk_io_read,    disk_io_write,

@@ -15,4 +15,8 @@ constexpr uint8_t DISK_NO_DISK = 0xF3;
 
 extern const CardType disk_controller_card;
 
+// What a read of the switch would return, with no side effect: no step, no click, no track
+// load, no nibble taken. A track not yet loaded shows the open-bus value.
+uint8_t disk_peek(const Machine& m, int slot, uint16_t address);
+
 } // namespace kelvaron

@@ -54,7 +54,7 @@ constexpr std::array<uint8_t, 256> reverse_lookup(const std::array<uint8_t, N>& 
 constexpr std::array<uint8_t, 256> six_and_two_values = reverse_lookup(six_and_two_table);
 constexpr std::array<uint8_t, 256> five_and_three_values = reverse_lookup(five_and_three_table);
 
-// The file sector that physical sector p holds.
+// The file sector that physical sector p holds; 13-sector images keep physical order.
 constexpr int file_sector(int physical, bool thirteen_sector) {
     return thirteen_sector ? physical : sector_order[physical];
 }

@@ -4,12 +4,27 @@
 #include "host/timer.h"
 #include "machine.h"
 #include "platform/cp437.h"
+#include "platform/speaker_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <unistd.h>
 
 namespace kelvaron {
+namespace {
+
+// The click: five periods at 4 kHz of emulated time.
+constexpr uint64_t CLICK_HALF_PERIOD = APPLE_CYCLES_PER_SECOND / 8000;
+constexpr int CLICK_FLIPS = 10;
+
+void put_le(std::string& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+} // namespace
 
 void HeadlessPlatform::write_stdout(std::string_view cp437) {
     stdout_.append(cp437);
@@ -67,6 +82,58 @@ void HeadlessPlatform::run_cycles(Machine& m, uint64_t cycles) {
 
 void HeadlessPlatform::run_milliseconds(Machine& m, uint64_t milliseconds) {
     run_cycles(m, milliseconds * APPLE_CYCLES_PER_SECOND / 1000);
+}
+
+void HeadlessPlatform::speaker_toggle(uint64_t cycle) {
+    if (capturing_audio_) speaker_flips_.push_back(cycle + idle_cycles_);
+}
+
+void HeadlessPlatform::speaker_click(uint64_t cycle) {
+    if (!capturing_audio_) return;
+    for (int i = 0; i < CLICK_FLIPS; ++i)
+        speaker_flips_.push_back(cycle + idle_cycles_ +
+                                 static_cast<uint64_t>(i) * CLICK_HALF_PERIOD);
+}
+
+std::vector<int16_t> HeadlessPlatform::audio_samples(const Machine& m) const {
+    std::vector<uint64_t> flips = speaker_flips_;
+    // A click's flips may reach past the next flips of the program.
+    std::sort(flips.begin(), flips.end());
+    const uint64_t end = m.cpu.emulated_cycles + idle_cycles_;
+    const auto count = static_cast<std::size_t>(end * AUDIO_SAMPLE_RATE / APPLE_CYCLES_PER_SECOND);
+    std::vector<float> samples(count);
+    SpeakerRenderer renderer;
+    renderer.render(samples, static_cast<double>(APPLE_CYCLES_PER_SECOND) / AUDIO_SAMPLE_RATE,
+                    flips);
+    std::vector<int16_t> pcm(count);
+    for (std::size_t i = 0; i < count; ++i)
+        pcm[i] = static_cast<int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767));
+    return pcm;
+}
+
+bool HeadlessPlatform::write_audio_wav(const Machine& m, const std::string& path) const {
+    const std::vector<int16_t> pcm = audio_samples(m);
+    const auto data_bytes = static_cast<uint32_t>(pcm.size() * 2);
+    std::string header = "RIFF";
+    put_le(header, 36 + data_bytes, 4);
+    header += "WAVEfmt ";
+    put_le(header, 16, 4);
+    put_le(header, 1, 2); // PCM
+    put_le(header, 1, 2); // mono
+    put_le(header, AUDIO_SAMPLE_RATE, 4);
+    put_le(header, AUDIO_SAMPLE_RATE * 2, 4);
+    put_le(header, 2, 2);
+    put_le(header, 16, 2);
+    header += "data";
+    put_le(header, data_bytes, 4);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(header.data(), static_cast<std::streamsize>(header.size()));
+    for (const int16_t sample : pcm) {
+        const auto bits = static_cast<uint16_t>(sample);
+        const char bytes[2] = {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
+        out.write(bytes, 2);
+    }
+    return static_cast<bool>(out);
 }
 
 } // namespace kelvaron

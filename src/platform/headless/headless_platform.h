@@ -1,5 +1,5 @@
-// The deterministic host: a virtual clock driven by emulated cycles, captured streams and
-// adapter memory, and reservations that can be made to fail. Tests and kelvaron-headless run
+// The deterministic host: a virtual clock driven by emulated cycles, captured streams, adapter
+// memory, speaker flips and keyboard lamps, and reservations that can be made to fail. Tests and kelvaron-headless run
 // the whole machine on it.
 #pragma once
 
@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kelvaron {
 
@@ -29,6 +30,9 @@ class HeadlessPlatform : public Platform {
     void unhook_timer() override { timer_hooked_ = false; }
     void idle_wait(Machine& m) override;
     uint64_t end_slice(Machine& m) override;
+    void set_keyboard_leds(uint8_t mask) override { keyboard_leds_ = mask; }
+    void speaker_toggle(uint64_t cycle) override;
+    void speaker_click(uint64_t cycle) override;
 
     // Runs the processor for the given number of charged cycles, timer ticks included.
     void run_cycles(Machine& m, uint64_t cycles);
@@ -40,6 +44,15 @@ class HeadlessPlatform : public Platform {
     const std::string& captured_stdout() const { return stdout_; }
     const std::string& captured_stderr() const { return stderr_; }
     uint64_t timer_ticks() const { return ticks_; }
+    uint8_t keyboard_leds() const { return keyboard_leds_; }
+
+    // Keeps the speaker's flips from now on, for audio_samples.
+    void capture_audio() { capturing_audio_ = true; }
+    // The captured speaker from the start of the virtual clock to now: 16-bit mono at
+    // AUDIO_SAMPLE_RATE, in emulated time.
+    std::vector<int16_t> audio_samples(const Machine& m) const;
+    // The same as a WAV file; false when it cannot be written.
+    bool write_audio_wav(const Machine& m, const std::string& path) const;
 
   private:
     uint64_t next_tick_virtual() const;
@@ -57,6 +70,10 @@ class HeadlessPlatform : public Platform {
     // Virtual time that passed while the processor stood still.
     uint64_t idle_cycles_ = 0;
     uint64_t run_target_ = UINT64_MAX;
+    uint8_t keyboard_leds_ = 0;
+    bool capturing_audio_ = false;
+    // Virtual time of every speaker flip, clicks included.
+    std::vector<uint64_t> speaker_flips_;
 };
 
 } // namespace kelvaron

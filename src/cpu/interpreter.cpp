@@ -1,0 +1,319 @@
+// The 256 instruction handlers of the 65C02 and the dispatch between them, in one function so
+// that the registers stay in host registers for a whole slice. Dispatch is a computed goto
+// through a table laid out like the opcode map; every handler ends with its own copy of the
+// per-instruction step (deadline, fetch, slow-disk count, cycle charge, event test), which lets
+// the host's branch predictor learn each handler's successors. Each handler is entered with PC
+// on the first operand byte and leaves PC on the next instruction.
+//
+// The 46 undefined opcodes change nothing but PC: one byte each, except $63 (two), $DC (three)
+// and $5C (four).
+#include "cpu/interpreter.h"
+
+#include "cpu/core.h"
+#include "cpu/events.h"
+#include "cpu/instructions.h"
+#include "cpu/opcode_cycles.h"
+#include "machine.h"
+
+// Packing the byte registers into vectors costs the loop half its speed.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-tree-slp-vectorize")
+#endif
+
+namespace kelvaron {
+namespace {
+
+// The test comes before the addition, and the cycles beyond a nibble time are dropped.
+KELVARON_ALWAYS_INLINE void count_nibble_time(DiskTiming& timing, uint8_t cycles) {
+    if (timing.disk_cycle_accumulator >= NIBBLE_PERIOD_CYCLES) {
+        timing.disk_nibble_due = 1;
+        ++timing.disk_nibble_periods;
+        timing.disk_cycle_accumulator = 0;
+    }
+    timing.disk_cycle_accumulator = static_cast<int8_t>(timing.disk_cycle_accumulator + cycles);
+}
+
+// What one instruction adds to the tally of Core: its cycles in the high half, one
+// instruction in the low half.
+constexpr std::array<uint64_t, 256> make_charges() {
+    std::array<uint64_t, 256> charges{};
+    for (int op = 0; op < 256; ++op)
+        charges[op] = uint64_t{opcode_cycles[op]} << 32 | Core::ONE_INSTRUCTION;
+    return charges;
+}
+
+constexpr std::array<uint64_t, 256> CHARGES = make_charges();
+
+// Both tables in one object, so that the loop needs one base register for them.
+struct DispatchTable {
+    std::array<const void*, 256> handlers;
+    std::array<uint64_t, 256> charges;
+};
+
+} // namespace
+
+// The handler bodies below use these; they are undefined again at the end of the function.
+#define KELVARON_NEXT                                                                              \
+    do {                                                                                           \
+        if (c.budget_spent()) goto slice_end;                                                      \
+        opcode = c.fetch();                                                                        \
+        if constexpr (DiskSlow) count_nibble_time(m.disk_timing, opcode_cycles[opcode]);           \
+        c.charge(table.charges[opcode]);                                                           \
+        if (m.events.event_marker.load(std::memory_order_relaxed)) [[unlikely]]                    \
+            goto event;                                                                            \
+        goto* table.handlers[opcode];                                                                    \
+    } while (0)
+
+#define KELVARON_HANDLER(label, ...)                                                               \
+    label:                                                                                         \
+    __VA_ARGS__;                                                                                   \
+    KELVARON_NEXT
+
+// The eight-mode family of ORA, AND, EOR, ADC, LDA, CMP and SBC; prefix names the labels.
+#define KELVARON_READ_MODES(prefix, operation)                                                     \
+    KELVARON_HANDLER(prefix##izx, operation(c, c.read(c.izx())));                                  \
+    KELVARON_HANDLER(prefix##zp, operation(c, c.mem[c.zp()]));                                     \
+    KELVARON_HANDLER(prefix##imm, operation(c, c.fetch()));                                        \
+    KELVARON_HANDLER(prefix##abs, operation(c, c.read(c.abs())));                                  \
+    KELVARON_HANDLER(prefix##izy, operation(c, c.read(c.izy())));                                  \
+    KELVARON_HANDLER(prefix##izp, operation(c, c.read(c.izp())));                                  \
+    KELVARON_HANDLER(prefix##zpx, operation(c, c.mem[c.zpx()]));                                   \
+    KELVARON_HANDLER(prefix##absy, operation(c, c.read(c.absy())));                                \
+    KELVARON_HANDLER(prefix##absx, operation(c, c.read(c.absx())))
+
+// Read-modify-write on memory: one read, one write of the result.
+#define KELVARON_MODIFY_MODES(prefix, operation)                                                   \
+    KELVARON_HANDLER(prefix##zp, c.modify_zero_page<operation>(c.zp()));                           \
+    KELVARON_HANDLER(prefix##abs, c.modify<operation>(c.abs()));                                   \
+    KELVARON_HANDLER(prefix##zpx, c.modify_zero_page<operation>(c.zpx()));                         \
+    KELVARON_HANDLER(prefix##absx, c.modify<operation>(c.absx()))
+
+#define KELVARON_BIT_INSTRUCTIONS(n)                                                               \
+    KELVARON_HANDLER(rmb##n, c.mem[c.zp()] &= static_cast<uint8_t>(~(1u << n)));                   \
+    KELVARON_HANDLER(smb##n, c.mem[c.zp()] |= static_cast<uint8_t>(1u << n));                      \
+    KELVARON_HANDLER(bbr##n, c.branch_on_bit(1u << n, false));                                     \
+    KELVARON_HANDLER(bbs##n, c.branch_on_bit(1u << n, true))
+
+template <bool DiskSlow> void interpret(Machine& m, uint64_t deadline) {
+    using namespace instructions;
+    // clang-format off
+    static constexpr DispatchTable table{{
+        &&brk,     &&ora_izx, &&nop,     &&nop,  &&tsb_zp,  &&ora_zp,  &&asl_zp,  &&rmb0, &&php, &&ora_imm,  &&asl_a, &&nop, &&tsb_abs,  &&ora_abs,  &&asl_abs,  &&bbr0,
+        &&bpl,     &&ora_izy, &&ora_izp, &&nop,  &&trb_zp,  &&ora_zpx, &&asl_zpx, &&rmb1, &&clc, &&ora_absy, &&inc_a, &&nop, &&trb_abs,  &&ora_absx, &&asl_absx, &&bbr1,
+        &&jsr,     &&and_izx, &&nop,     &&nop,  &&bit_zp,  &&and_zp,  &&rol_zp,  &&rmb2, &&plp, &&and_imm,  &&rol_a, &&nop, &&bit_abs,  &&and_abs,  &&rol_abs,  &&bbr2,
+        &&bmi,     &&and_izy, &&and_izp, &&nop,  &&bit_zpx, &&and_zpx, &&rol_zpx, &&rmb3, &&sec, &&and_absy, &&dec_a, &&nop, &&bit_absx, &&and_absx, &&rol_absx, &&bbr3,
+        &&rti,     &&eor_izx, &&nop,     &&nop,  &&nop,     &&eor_zp,  &&lsr_zp,  &&rmb4, &&pha, &&eor_imm,  &&lsr_a, &&nop, &&jmp_abs,  &&eor_abs,  &&lsr_abs,  &&bbr4,
+        &&bvc,     &&eor_izy, &&eor_izp, &&nop,  &&nop,     &&eor_zpx, &&lsr_zpx, &&rmb5, &&cli, &&eor_absy, &&phy,   &&nop, &&skip3,    &&eor_absx, &&lsr_absx, &&bbr5,
+        &&rts,     &&adc_izx, &&nop,     &&skip1,&&stz_zp,  &&adc_zp,  &&ror_zp,  &&rmb6, &&pla, &&adc_imm,  &&ror_a, &&nop, &&jmp_ind,  &&adc_abs,  &&ror_abs,  &&bbr6,
+        &&bvs,     &&adc_izy, &&adc_izp, &&nop,  &&stz_zpx, &&adc_zpx, &&ror_zpx, &&rmb7, &&sei, &&adc_absy, &&ply,   &&nop, &&jmp_indx, &&adc_absx, &&ror_absx, &&bbr7,
+        &&bra,     &&sta_izx, &&nop,     &&nop,  &&sty_zp,  &&sta_zp,  &&stx_zp,  &&smb0, &&dey, &&bit_imm,  &&txa,   &&nop, &&sty_abs,  &&sta_abs,  &&stx_abs,  &&bbs0,
+        &&bcc,     &&sta_izy, &&sta_izp, &&nop,  &&sty_zpx, &&sta_zpx, &&stx_zpy, &&smb1, &&tya, &&sta_absy, &&txs,   &&nop, &&stz_abs,  &&sta_absx, &&stz_absx, &&bbs1,
+        &&ldy_imm, &&lda_izx, &&ldx_imm, &&nop,  &&ldy_zp,  &&lda_zp,  &&ldx_zp,  &&smb2, &&tay, &&lda_imm,  &&tax,   &&nop, &&ldy_abs,  &&lda_abs,  &&ldx_abs,  &&bbs2,
+        &&bcs,     &&lda_izy, &&lda_izp, &&nop,  &&ldy_zpx, &&lda_zpx, &&ldx_zpy, &&smb3, &&clv, &&lda_absy, &&tsx,   &&nop, &&ldy_absx, &&lda_absx, &&ldx_absy, &&bbs3,
+        &&cpy_imm, &&cmp_izx, &&nop,     &&nop,  &&cpy_zp,  &&cmp_zp,  &&dec_zp,  &&smb4, &&iny, &&cmp_imm,  &&dex,   &&nop, &&cpy_abs,  &&cmp_abs,  &&dec_abs,  &&bbs4,
+        &&bne,     &&cmp_izy, &&cmp_izp, &&nop,  &&nop,     &&cmp_zpx, &&dec_zpx, &&smb5, &&cld, &&cmp_absy, &&phx,   &&nop, &&skip2,    &&cmp_absx, &&dec_absx, &&bbs5,
+        &&cpx_imm, &&sbc_izx, &&nop,     &&nop,  &&cpx_zp,  &&sbc_zp,  &&inc_zp,  &&smb6, &&inx, &&sbc_imm,  &&nop,   &&nop, &&cpx_abs,  &&sbc_abs,  &&inc_abs,  &&bbs6,
+        &&beq,     &&sbc_izy, &&sbc_izp, &&nop,  &&nop,     &&sbc_zpx, &&inc_zpx, &&smb7, &&sed, &&sbc_absy, &&plx,   &&nop, &&nop,      &&sbc_absx, &&inc_absx, &&bbs7,
+    }, CHARGES};
+    // clang-format on
+
+    Core c(m, deadline);
+    uint8_t opcode;
+    KELVARON_NEXT;
+
+    KELVARON_READ_MODES(ora_, ora);
+    KELVARON_READ_MODES(and_, bitwise_and);
+    KELVARON_READ_MODES(eor_, eor);
+    KELVARON_READ_MODES(adc_, adc);
+    KELVARON_READ_MODES(lda_, lda);
+    KELVARON_READ_MODES(cmp_, cmp);
+    KELVARON_READ_MODES(sbc_, sbc);
+
+    KELVARON_MODIFY_MODES(asl_, shift_left);
+    KELVARON_MODIFY_MODES(rol_, rotate_left);
+    KELVARON_MODIFY_MODES(lsr_, shift_right);
+    KELVARON_MODIFY_MODES(ror_, rotate_right);
+    KELVARON_MODIFY_MODES(dec_, decrement);
+    KELVARON_MODIFY_MODES(inc_, increment);
+    KELVARON_HANDLER(asl_a, c.a = shift_left(c.p, c.a));
+    KELVARON_HANDLER(rol_a, c.a = rotate_left(c.p, c.a));
+    KELVARON_HANDLER(lsr_a, c.a = shift_right(c.p, c.a));
+    KELVARON_HANDLER(ror_a, c.a = rotate_right(c.p, c.a));
+
+    KELVARON_BIT_INSTRUCTIONS(0);
+    KELVARON_BIT_INSTRUCTIONS(1);
+    KELVARON_BIT_INSTRUCTIONS(2);
+    KELVARON_BIT_INSTRUCTIONS(3);
+    KELVARON_BIT_INSTRUCTIONS(4);
+    KELVARON_BIT_INSTRUCTIONS(5);
+    KELVARON_BIT_INSTRUCTIONS(6);
+    KELVARON_BIT_INSTRUCTIONS(7);
+
+    // Stores: one write, no read.
+    KELVARON_HANDLER(sta_izx, c.write(c.izx(), c.a));
+    KELVARON_HANDLER(sta_zp, c.mem[c.zp()] = c.a);
+    KELVARON_HANDLER(sta_abs, c.write(c.abs(), c.a));
+    KELVARON_HANDLER(sta_izy, c.write(c.izy(), c.a));
+    KELVARON_HANDLER(sta_izp, c.write(c.izp(), c.a));
+    KELVARON_HANDLER(sta_zpx, c.mem[c.zpx()] = c.a);
+    KELVARON_HANDLER(sta_absy, c.write(c.absy(), c.a));
+    KELVARON_HANDLER(sta_absx, c.write(c.absx(), c.a));
+    KELVARON_HANDLER(stx_zp, c.mem[c.zp()] = c.x);
+    KELVARON_HANDLER(stx_abs, c.write(c.abs(), c.x));
+    KELVARON_HANDLER(stx_zpy, c.mem[c.zpy()] = c.x);
+    KELVARON_HANDLER(sty_zp, c.mem[c.zp()] = c.y);
+    KELVARON_HANDLER(sty_abs, c.write(c.abs(), c.y));
+    KELVARON_HANDLER(sty_zpx, c.mem[c.zpx()] = c.y);
+    KELVARON_HANDLER(stz_zp, c.mem[c.zp()] = 0);
+    KELVARON_HANDLER(stz_zpx, c.mem[c.zpx()] = 0);
+    KELVARON_HANDLER(stz_abs, c.write(c.abs(), 0));
+    KELVARON_HANDLER(stz_absx, c.write(c.absx(), 0));
+
+    // Loads and compares of X and Y.
+    KELVARON_HANDLER(ldx_imm, c.x = load_register(c, c.fetch()));
+    KELVARON_HANDLER(ldx_zp, c.x = load_register(c, c.mem[c.zp()]));
+    KELVARON_HANDLER(ldx_abs, c.x = load_register(c, c.read(c.abs())));
+    KELVARON_HANDLER(ldx_zpy, c.x = load_register(c, c.mem[c.zpy()]));
+    KELVARON_HANDLER(ldx_absy, c.x = load_register(c, c.read(c.absy())));
+    KELVARON_HANDLER(ldy_imm, c.y = load_register(c, c.fetch()));
+    KELVARON_HANDLER(ldy_zp, c.y = load_register(c, c.mem[c.zp()]));
+    KELVARON_HANDLER(ldy_abs, c.y = load_register(c, c.read(c.abs())));
+    KELVARON_HANDLER(ldy_zpx, c.y = load_register(c, c.mem[c.zpx()]));
+    KELVARON_HANDLER(ldy_absx, c.y = load_register(c, c.read(c.absx())));
+    KELVARON_HANDLER(cpx_imm, compare(c.p, c.x, c.fetch()));
+    KELVARON_HANDLER(cpx_zp, compare(c.p, c.x, c.mem[c.zp()]));
+    KELVARON_HANDLER(cpx_abs, compare(c.p, c.x, c.read(c.abs())));
+    KELVARON_HANDLER(cpy_imm, compare(c.p, c.y, c.fetch()));
+    KELVARON_HANDLER(cpy_zp, compare(c.p, c.y, c.mem[c.zp()]));
+    KELVARON_HANDLER(cpy_abs, compare(c.p, c.y, c.read(c.abs())));
+
+    // BIT, TSB, TRB.
+    KELVARON_HANDLER(bit_zp, bit_test(c.p, c.a, c.mem[c.zp()]));
+    KELVARON_HANDLER(bit_abs, bit_test(c.p, c.a, c.read(c.abs())));
+    KELVARON_HANDLER(bit_zpx, bit_test(c.p, c.a, c.mem[c.zpx()]));
+    KELVARON_HANDLER(bit_absx, bit_test(c.p, c.a, c.read(c.absx())));
+    KELVARON_HANDLER(bit_imm, bit_test_zero(c.p, c.a, c.fetch()));
+    KELVARON_HANDLER(tsb_zp, {
+        const uint8_t address = c.zp();
+        bit_test_zero(c.p, c.a, c.mem[address]);
+        c.mem[address] |= c.a;
+    });
+    KELVARON_HANDLER(tsb_abs, {
+        const uint16_t address = c.abs();
+        const uint8_t value = c.read(address);
+        bit_test_zero(c.p, c.a, value);
+        c.write(address, value | c.a);
+    });
+    KELVARON_HANDLER(trb_zp, {
+        const uint8_t address = c.zp();
+        bit_test_zero(c.p, c.a, c.mem[address]);
+        c.mem[address] &= static_cast<uint8_t>(~c.a);
+    });
+    KELVARON_HANDLER(trb_abs, {
+        const uint16_t address = c.abs();
+        const uint8_t value = c.read(address);
+        bit_test_zero(c.p, c.a, value);
+        c.write(address, value & static_cast<uint8_t>(~c.a));
+    });
+
+    // Register increments, decrements and transfers.
+    KELVARON_HANDLER(inc_a, c.a = increment(c.p, c.a));
+    KELVARON_HANDLER(dec_a, c.a = decrement(c.p, c.a));
+    KELVARON_HANDLER(inx, c.x = increment(c.p, c.x));
+    KELVARON_HANDLER(dex, c.x = decrement(c.p, c.x));
+    KELVARON_HANDLER(iny, c.y = increment(c.p, c.y));
+    KELVARON_HANDLER(dey, c.y = decrement(c.p, c.y));
+    KELVARON_HANDLER(tax, c.x = load_register(c, c.a));
+    KELVARON_HANDLER(tay, c.y = load_register(c, c.a));
+    KELVARON_HANDLER(txa, c.a = load_register(c, c.x));
+    KELVARON_HANDLER(tya, c.a = load_register(c, c.y));
+    KELVARON_HANDLER(tsx, c.x = load_register(c, c.s));
+    KELVARON_HANDLER(txs, c.s = c.x);
+
+    // Stack.
+    KELVARON_HANDLER(pha, c.push(c.a));
+    KELVARON_HANDLER(phx, c.push(c.x));
+    KELVARON_HANDLER(phy, c.push(c.y));
+    KELVARON_HANDLER(pla, c.a = load_register(c, c.pull()));
+    KELVARON_HANDLER(plx, c.x = load_register(c, c.pull()));
+    KELVARON_HANDLER(ply, c.y = load_register(c, c.pull()));
+    KELVARON_HANDLER(php, c.push(stack_form_of_status(c.p, 0x20)));
+    KELVARON_HANDLER(plp, pull_status(c));
+
+    // Flags.
+    KELVARON_HANDLER(clc, c.p &= static_cast<uint8_t>(~ST_C));
+    KELVARON_HANDLER(sec, c.p |= ST_C);
+    KELVARON_HANDLER(cli, c.p &= static_cast<uint8_t>(~ST_I));
+    KELVARON_HANDLER(sei, c.p |= ST_I);
+    KELVARON_HANDLER(clv, c.p &= static_cast<uint8_t>(~ST_V));
+    KELVARON_HANDLER(cld, c.p &= static_cast<uint8_t>(~ST_D));
+    KELVARON_HANDLER(sed, c.p |= ST_D);
+
+    // Branches.
+    KELVARON_HANDLER(bpl, c.branch((c.p & ST_N) == 0));
+    KELVARON_HANDLER(bmi, c.branch((c.p & ST_N) != 0));
+    KELVARON_HANDLER(bvc, c.branch((c.p & ST_V) == 0));
+    KELVARON_HANDLER(bvs, c.branch((c.p & ST_V) != 0));
+    KELVARON_HANDLER(bcc, c.branch((c.p & ST_C) == 0));
+    KELVARON_HANDLER(bcs, c.branch((c.p & ST_C) != 0));
+    KELVARON_HANDLER(bne, c.branch((c.p & ST_Z) == 0));
+    KELVARON_HANDLER(beq, c.branch((c.p & ST_Z) != 0));
+    KELVARON_HANDLER(bra, c.branch(true));
+
+    // Jumps, subroutines, BRK and RTI.
+    KELVARON_HANDLER(jmp_abs, c.pc = c.fetch_word());
+    KELVARON_HANDLER(jmp_ind, c.pc = c.word_at(c.fetch_word()));
+    KELVARON_HANDLER(jmp_indx, c.pc = c.word_at(static_cast<uint16_t>(c.fetch_word() + c.x)));
+    KELVARON_HANDLER(jsr, {
+        const uint16_t target = c.fetch_word();
+        c.push_word(static_cast<uint16_t>(c.pc - 1));
+        c.pc = target;
+    });
+    KELVARON_HANDLER(rts, c.pc = static_cast<uint16_t>(c.pull_word() + 1));
+    KELVARON_HANDLER(rti, {
+        pull_status(c);
+        c.pc = c.pull_word();
+    });
+    KELVARON_HANDLER(brk, {
+        ++c.pc;
+        c.push_word(c.pc);
+        c.push(stack_form_of_status(c.p, 0x30));
+        c.p |= ST_I;
+        c.pc = c.word_at(0xFFFE);
+    });
+
+    // NOP and the undefined opcodes.
+    KELVARON_HANDLER(nop, );
+    KELVARON_HANDLER(skip1, c.pc = static_cast<uint16_t>(c.pc + 1));
+    KELVARON_HANDLER(skip2, c.pc = static_cast<uint16_t>(c.pc + 2));
+    KELVARON_HANDLER(skip3, c.pc = static_cast<uint16_t>(c.pc + 3));
+
+event : {
+    c.store();
+    const EventOutcome outcome = dispatch_events(m);
+    c.load();
+    // The control panel may have changed the disk speed: finish this instruction here and let
+    // the caller continue the slice in the other mode.
+    if ((m.disk_timing.disk_speed_slow != 0) != DiskSlow) c.end_slice_early();
+    if (outcome == EventOutcome::run_next_unchecked) {
+        // The fetched instruction is abandoned; the one now at PC runs uncharged.
+        opcode = c.fetch();
+        c.charge(Core::ONE_INSTRUCTION);
+    }
+    goto* table.handlers[opcode];
+}
+
+slice_end:
+    c.store();
+}
+
+#undef KELVARON_NEXT
+#undef KELVARON_HANDLER
+#undef KELVARON_READ_MODES
+#undef KELVARON_MODIFY_MODES
+#undef KELVARON_BIT_INSTRUCTIONS
+
+template void interpret<false>(Machine& m, uint64_t deadline);
+template void interpret<true>(Machine& m, uint64_t deadline);
+
+} // namespace kelvaron

@@ -1,0 +1,176 @@
+#include "host/keyboard_joystick.h"
+
+#include "machine.h"
+
+#include <algorithm>
+
+namespace kelvaron {
+namespace {
+
+// How a direction key moves one axis: not at all, toward 0 or toward $FFFF.
+enum class Push { none, low, high };
+
+struct DirectionKey {
+    uint8_t held_bit;
+    Push x, y;
+};
+
+constexpr DirectionKey direction_keys[] = {
+    {JH_UP, Push::none, Push::low},        {JH_DOWN, Push::none, Push::high},
+    {JH_LEFT, Push::low, Push::none},      {JH_RIGHT, Push::high, Push::none},
+    {JH_UP_LEFT, Push::low, Push::low},    {JH_UP_RIGHT, Push::high, Push::low},
+    {JH_DOWN_LEFT, Push::low, Push::high}, {JH_DOWN_RIGHT, Push::high, Push::high},
+};
+
+constexpr uint8_t PUSH_UP = JH_UP | JH_UP_LEFT | JH_UP_RIGHT;
+constexpr uint8_t PUSH_DOWN = JH_DOWN | JH_DOWN_LEFT | JH_DOWN_RIGHT;
+constexpr uint8_t PUSH_LEFT = JH_LEFT | JH_UP_LEFT | JH_DOWN_LEFT;
+constexpr uint8_t PUSH_RIGHT = JH_RIGHT | JH_UP_RIGHT | JH_DOWN_RIGHT;
+
+struct Axis {
+    std::atomic<uint16_t>& position;
+    std::atomic<uint16_t>& center;
+    std::atomic<uint16_t>& step;
+};
+
+Axis axis(JoystickState& j, JoyAxis which) {
+    if (which == JoyAxis::x) return {j.joy_x, j.joy_center_x, j.joy_step_x};
+    return {j.joy_y, j.joy_center_y, j.joy_step_y};
+}
+
+uint16_t clamp16(long value, long low = 0) {
+    return static_cast<uint16_t>(std::clamp(value, low, 0xFFFFL));
+}
+
+// The timer tick and the keys both move a position: a whole-value exchange, so the two never
+// mix halves or lose each other's change.
+template <typename Change> void update(std::atomic<uint16_t>& position, Change change) {
+    uint16_t old = position.load(std::memory_order_relaxed);
+    while (!position.compare_exchange_weak(old, change(old), std::memory_order_relaxed)) {
+    }
+}
+
+uint16_t load(const std::atomic<uint16_t>& value) {
+    return value.load(std::memory_order_relaxed);
+}
+
+bool flag(JoystickState& j, uint8_t bit) {
+    return (j.joy_flags.load(std::memory_order_relaxed) & bit) != 0;
+}
+
+void push_to_end(Axis a, Push push) {
+    if (push == Push::none) return;
+    a.position.store(push == Push::low ? 0 : 0xFFFF, std::memory_order_relaxed);
+}
+
+void recenter_before_reversal(Axis a, Push push) {
+    if (push == Push::none) return;
+    const uint16_t center = load(a.center);
+    update(a.position, [&](uint16_t p) {
+        const bool far_side = push == Push::low ? p > center : p <= center;
+        return far_side ? center : p;
+    });
+}
+
+void spring_back(Axis a, Push push) {
+    if (push != Push::none) a.position.store(load(a.center), std::memory_order_relaxed);
+}
+
+} // namespace
+
+void joy_direction(Machine& m, JoyDirection direction, bool make) {
+    JoystickState& j = m.host.joystick;
+    const DirectionKey& key = direction_keys[static_cast<int>(direction)];
+    const Axis x = axis(j, JoyAxis::x);
+    const Axis y = axis(j, JoyAxis::y);
+    if (!make) {
+        j.joy_held.fetch_and(static_cast<uint8_t>(~key.held_bit), std::memory_order_relaxed);
+        if (flag(j, JF_SPRING)) {
+            spring_back(x, key.x);
+            spring_back(y, key.y);
+        }
+        return;
+    }
+    j.joy_held.fetch_or(key.held_bit, std::memory_order_relaxed);
+    if (flag(j, JF_DIGITAL)) {
+        if (!flag(j, JF_KEEP_AXIS)) {
+            if (key.x == Push::none) x.position.store(load(x.center), std::memory_order_relaxed);
+            if (key.y == Push::none) y.position.store(load(y.center), std::memory_order_relaxed);
+        }
+        push_to_end(x, key.x);
+        push_to_end(y, key.y);
+    } else if (flag(j, JF_RECENTER)) {
+        recenter_before_reversal(x, key.x);
+        recenter_before_reversal(y, key.y);
+    }
+}
+
+void joy_center(Machine& m) {
+    JoystickState& j = m.host.joystick;
+    j.joy_x.store(load(j.joy_center_x), std::memory_order_relaxed);
+    j.joy_y.store(load(j.joy_center_y), std::memory_order_relaxed);
+}
+
+void joy_button(Machine& m, int button, bool down) {
+    const uint8_t bit = button == 0 ? JF_BUTTON0 : JF_BUTTON1;
+    auto& flags = m.host.joystick.joy_flags;
+    if (down)
+        flags.fetch_or(bit, std::memory_order_relaxed);
+    else
+        flags.fetch_and(static_cast<uint8_t>(~bit), std::memory_order_relaxed);
+}
+
+void joy_adjust(Machine& m, JoyAxis which, bool increase) {
+    const uint8_t ks = m.host.keyboard.keyboard_state.load(std::memory_order_relaxed);
+    const bool fine = (ks & KS_SHIFT) != 0;
+    const Axis a = axis(m.host.joystick, which);
+    if (ks & KS_CTRL) {
+        const long d = fine ? 1 : 16;
+        const long step = load(a.step);
+        a.step.store(
+            static_cast<uint16_t>(increase ? std::min(step + d, 0x7FFFL) : std::max(step - d, 1L)),
+            std::memory_order_relaxed);
+    } else if (ks & KS_ALT) {
+        const long d = fine ? 0x0100 : 0x0400;
+        const long center = load(a.center);
+        a.center.store(increase ? clamp16(center + d) : clamp16(center - d, 1),
+                       std::memory_order_relaxed);
+        update(a.position, [&](uint16_t p) { return clamp16(increase ? p + d : p - d); });
+    }
+}
+
+void joy_option(Machine& m, unsigned k) {
+    JoystickState& j = m.host.joystick;
+    auto toggle = [&](uint8_t bit) { j.joy_flags.fetch_xor(bit, std::memory_order_relaxed); };
+    switch (k) {
+    case 0: j.joy_flags.fetch_and(static_cast<uint8_t>(~(JF_BUTTON0 | JF_BUTTON1))); break;
+    case 1: toggle(JF_DIGITAL); break;
+    case 2: toggle(JF_KEEP_AXIS); break;
+    case 4: toggle(JF_SPRING); break;
+    case 6: toggle(JF_RECENTER); break;
+    case 7:
+        for (auto* value : {&j.joy_x, &j.joy_y, &j.joy_center_x, &j.joy_center_y})
+            value->store(JOY_CENTER_START, std::memory_order_relaxed);
+        j.joy_step_x.store(JOY_STEP_START, std::memory_order_relaxed);
+        j.joy_step_y.store(JOY_STEP_START, std::memory_order_relaxed);
+        j.joy_flags.store(JOY_FLAGS_START, std::memory_order_relaxed);
+        break;
+    default: break;
+    }
+}
+
+void keyboard_joystick_step(Machine& m) {
+    JoystickState& j = m.host.joystick;
+    if (flag(j, JF_DIGITAL)) return;
+    const uint8_t held = j.joy_held.load(std::memory_order_relaxed);
+    long dx = 0;
+    long dy = 0;
+    if (held & PUSH_UP) dy -= load(j.joy_step_y);
+    if (held & PUSH_DOWN) dy += load(j.joy_step_y);
+    if (held & PUSH_LEFT) dx -= load(j.joy_step_x);
+    if (held & PUSH_RIGHT) dx += load(j.joy_step_x);
+    update(j.joy_x, [&](uint16_t p) { return clamp16(p + dx); });
+    update(j.joy_y, [&](uint16_t p) { return clamp16(p + dy); });
+}
+
+} // namespace kelvaron

@@ -1,0 +1,134 @@
+// kelvaron-disk: converts disk images between sector and nibble form through the emulator's
+// own track codec. A nibble image track is the encoded track followed by $FF up to 6656
+// bytes; decoding reads all 6656 nibbles of a track over zero bytes.
+#include "cards/disk/disk_state.h"
+#include "cards/disk/nibble_codec.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace kelvaron;
+
+constexpr int EXIT_BAD_INPUT = 2;
+
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::vector<uint8_t> read_input(const std::string& path, std::size_t track_size) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        throw Failure("cannot read \"" + path + "\": no such file");
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+    if (in.bad()) throw Failure("cannot read \"" + path + "\"");
+    if (bytes.size() % track_size != 0)
+        throw Failure("\"" + path + "\" is " + std::to_string(bytes.size()) +
+                      " bytes, not a whole number of " + std::to_string(track_size) +
+                      "-byte tracks");
+    return bytes;
+}
+
+// Writes beside the output under a temporary name and renames it, so that a failed run never
+// leaves a partial image.
+void write_output(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const std::filesystem::path target(path);
+    const std::filesystem::path folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int handle = ::mkstemp(temporary.data());
+    if (handle < 0) throw Failure("cannot write into \"" + folder.string() + "\"");
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(handle, bytes.data() + done, bytes.size() - done);
+        if (put < 0) break;
+        done += static_cast<std::size_t>(put);
+    }
+    const bool closed = ::close(handle) == 0;
+    std::error_code error;
+    if (done == bytes.size() && closed) {
+        std::filesystem::permissions(
+            temporary,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+            error);
+        std::filesystem::rename(temporary, target, error);
+        if (!error) return;
+    }
+    std::filesystem::remove(temporary, error);
+    throw Failure("cannot write \"" + path + "\"");
+}
+
+std::vector<uint8_t> nibblize(const std::vector<uint8_t>& sectors, bool thirteen) {
+    const std::size_t track_bytes = thirteen ? TRACK_BYTES_13 : TRACK_BYTES_16;
+    const std::size_t tracks = sectors.size() / track_bytes;
+    std::vector<uint8_t> nibbles(tracks * NIBBLE_TRACK_BYTES, 0xFF);
+    uint8_t work[SECTOR_WORK_AREA_SIZE];
+    for (std::size_t t = 0; t < tracks; ++t)
+        encode_track(static_cast<uint8_t>(t), thirteen ? SECTORS_13 : SECTORS_16, thirteen,
+                     sectors.data() + t * track_bytes, nibbles.data() + t * NIBBLE_TRACK_BYTES,
+                     work);
+    return nibbles;
+}
+
+std::vector<uint8_t> denibblize(const std::vector<uint8_t>& nibbles, bool thirteen) {
+    const std::size_t track_bytes = thirteen ? TRACK_BYTES_13 : TRACK_BYTES_16;
+    const std::size_t tracks = nibbles.size() / NIBBLE_TRACK_BYTES;
+    std::vector<uint8_t> sectors(tracks * track_bytes, 0);
+    uint8_t work[SECTOR_WORK_AREA_SIZE];
+    for (std::size_t t = 0; t < tracks; ++t)
+        decode_track(nibbles.data() + t * NIBBLE_TRACK_BYTES, NIBBLE_TRACK_BYTES, thirteen,
+                     sectors.data() + t * track_bytes, work);
+    return sectors;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Converts Apple ][ disk images between sector and nibble form."};
+    app.require_subcommand(1);
+    std::string in_path;
+    std::string out_path;
+    bool thirteen = false;
+    for (const char* name : {"nibblize", "denibblize"}) {
+        CLI::App* command =
+            app.add_subcommand(name, std::string(name) == "nibblize"
+                                         ? "Sector image to nibble image (6656 bytes a track)"
+                                         : "Nibble image to sector image");
+        command->add_option("IN", in_path, "Input image")->required();
+        command->add_option("OUT", out_path, "Output image")->required();
+        command->add_flag("--13", thirteen, "13-sector tracks instead of 16");
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int code = app.exit(error);
+        return code == 0 ? 0 : EXIT_BAD_INPUT;
+    }
+    try {
+        if (app.got_subcommand("nibblize")) {
+            const auto input = read_input(in_path, thirteen ? TRACK_BYTES_13 : TRACK_BYTES_16);
+            write_output(out_path, nibblize(input, thirteen));
+        } else {
+            const auto input = read_input(in_path, NIBBLE_TRACK_BYTES);
+            write_output(out_path, denibblize(input, thirteen));
+        }
+    } catch (const Failure& failure) {
+        std::cerr << "kelvaron-disk: " << failure.what() << "\n";
+        return EXIT_BAD_INPUT;
+    } catch (const std::exception& error) {
+        std::cerr << "kelvaron-disk: " << error.what() << "\n";
+        return EXIT_BAD_INPUT;
+    }
+    return 0;
+}
