@@ -40,8 +40,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_disk: %s must hold exactly one sector\n", argv[1]);
         return 1;
     }
-    if (!read_file(argv[2], program) ||
-        program.size() != PROGRAM_PAGES * kelvaron::SECTOR_BYTES) {
+    if (!read_file(argv[2], program) || program.size() != PROGRAM_PAGES * kelvaron::SECTOR_BYTES) {
         std::fprintf(stderr, "make_disk: %s must hold exactly %zu sectors\n", argv[2],
                      PROGRAM_PAGES);
         return 1;

@@ -1,4 +1,317 @@
-// kelvaron-6502: the bare processor on 64 KB of plain RAM.
-int main() {
+// kelvaron-6502: the bare processor on 64 KB of plain RAM. Runs a program loaded from files
+// until it settles in a loop or an instruction budget is spent, or checks the processor
+// against single-step test vectors (the common JSON format: a list of cases, each with a name
+// and an initial and a final state of the registers and the RAM bytes it lists).
+#include "bus/page_map.h"
+#include "cpu/cpu.h"
+#include "cpu/status_tables.h"
+#include "machine.h"
+#include "platform/headless/headless_platform.h"
+#include "shell/startup.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kelvaron;
+using nlohmann::json;
+
+constexpr int EXIT_FAILED_CASES = 1;
+constexpr int EXIT_BAD_INPUT = 2;
+constexpr uint64_t DEFAULT_MAX_INSTRUCTIONS = 100'000'000;
+
+// Bad input of any kind: reported in one line, exit code 2.
+struct BadInput {
+    std::string message;
+};
+
+uint32_t parse_number(const std::string& text, uint32_t max, const std::string& what) {
+    std::string_view digits = text;
+    int base = 10;
+    if (digits.starts_with("0x") || digits.starts_with("0X")) {
+        digits.remove_prefix(2);
+        base = 16;
+    }
+    uint64_t value = 0;
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+    if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size())
+        throw BadInput{what + " \"" + text + "\" is not a number (decimal or 0x hex)"};
+    if (value > max) throw BadInput{what + " \"" + text + "\" is beyond " + std::to_string(max)};
+    return static_cast<uint32_t>(value);
+}
+
+std::vector<uint8_t> read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw BadInput{"cannot open \"" + path + "\""};
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+    if (file.bad()) throw BadInput{"cannot read \"" + path + "\""};
+    return bytes;
+}
+
+struct Bare {
+    HeadlessPlatform platform;
+    std::unique_ptr<Machine> machine;
+
+    Bare() : machine(std::make_unique<Machine>(platform)) {
+        if (!reserve_memory_image(*machine)) throw BadInput{"no memory for the 64 KB image"};
+        install_flat_ram_map(*machine);
+    }
+    uint8_t* memory() { return machine->bus.memory_image; }
+};
+
+uint8_t status_as_pushed(const ProcessorState& cpu) {
+    return STATUS_TO_6502[cpu.internal_status | ST_EVENT_PENDING];
+}
+
+// --- running a program ---------------------------------------------------------------------
+
+void load_into(Bare& bare, const std::string& spec) {
+    const auto at = spec.rfind('@');
+    if (at == std::string::npos || at == 0)
+        throw BadInput{"--load wants FILE@ADDR, got \"" + spec + "\""};
+    const std::string path = spec.substr(0, at);
+    const uint32_t address = parse_number(spec.substr(at + 1), 0xFFFF, "load address");
+    const std::vector<uint8_t> bytes = read_file(path);
+    if (address + bytes.size() > MEMORY_IMAGE_SIZE)
+        throw BadInput{"\"" + path + "\" (" + std::to_string(bytes.size()) +
+                       " bytes) does not fit at " + spec.substr(at + 1)};
+    std::memcpy(bare.memory() + address, bytes.data(), bytes.size());
+}
+
+int run_program(const std::vector<std::string>& loads, const std::optional<std::string>& pc,
+                bool until_loop, uint64_t max_instructions,
+                const std::optional<std::string>& dump_path) {
+    Bare bare;
+    for (const auto& spec : loads)
+        load_into(bare, spec);
+    Machine& m = *bare.machine;
+    reset(m);
+    if (pc) m.cpu.pc = static_cast<uint16_t>(parse_number(*pc, 0xFFFF, "--pc"));
+
+    bool looped = false;
+    while (m.cpu.instructions < max_instructions) {
+        const uint16_t before = m.cpu.pc;
+        step(m);
+        if (until_loop && m.cpu.pc == before) {
+            looped = true;
+            break;
+        }
+    }
+    if (until_loop && !looped)
+        std::cerr << "kelvaron-6502: no loop reached within " << max_instructions
+                  << " instructions\n";
+
+    const ProcessorState& cpu = m.cpu;
+    std::printf("pc=%04X a=%02X x=%02X y=%02X s=%02X p=%02X instructions=%llu cycles=%llu\n",
+                cpu.pc, cpu.a, cpu.x, cpu.y, cpu.s, status_as_pushed(cpu),
+                static_cast<unsigned long long>(cpu.instructions),
+                static_cast<unsigned long long>(cpu.emulated_cycles));
+    if (dump_path) {
+        std::ofstream dump(*dump_path, std::ios::binary);
+        dump.write(reinterpret_cast<const char*>(bare.memory()), MEMORY_IMAGE_SIZE);
+        if (!dump) throw BadInput{"cannot write \"" + *dump_path + "\""};
+    }
     return 0;
+}
+
+// --- single-step vectors -------------------------------------------------------------------
+
+struct State {
+    uint16_t pc;
+    uint8_t s, a, x, y, p;
+    std::vector<std::pair<uint16_t, uint8_t>> ram;
+};
+
+struct Case {
+    std::string name;
+    State initial;
+    State final;
+};
+
+uint32_t number_in(const json& object, const char* key, uint32_t max, const std::string& where) {
+    const auto found = object.find(key);
+    if (found == object.end()) throw BadInput{where + ": \"" + key + "\" is missing"};
+    if (!found->is_number_unsigned() || found->get<uint64_t>() > max)
+        throw BadInput{where + ": \"" + key + "\" is not a number from 0 to " +
+                       std::to_string(max)};
+    return static_cast<uint32_t>(found->get<uint64_t>());
+}
+
+uint32_t number_at(const json& value, uint32_t max, const std::string& where) {
+    if (!value.is_number_unsigned() || value.get<uint64_t>() > max)
+        throw BadInput{where + " is not a number from 0 to " + std::to_string(max)};
+    return static_cast<uint32_t>(value.get<uint64_t>());
+}
+
+State state_from(const json& case_json, const char* key, const std::string& where) {
+    const auto found = case_json.find(key);
+    if (found == case_json.end() || !found->is_object())
+        throw BadInput{where + ": \"" + key + "\" is missing or not an object"};
+    const json& j = *found;
+    const std::string here = where + " " + key;
+    State state{static_cast<uint16_t>(number_in(j, "pc", 0xFFFF, here)),
+                static_cast<uint8_t>(number_in(j, "s", 0xFF, here)),
+                static_cast<uint8_t>(number_in(j, "a", 0xFF, here)),
+                static_cast<uint8_t>(number_in(j, "x", 0xFF, here)),
+                static_cast<uint8_t>(number_in(j, "y", 0xFF, here)),
+                static_cast<uint8_t>(number_in(j, "p", 0xFF, here)),
+                {}};
+    const auto ram = j.find("ram");
+    if (ram == j.end() || !ram->is_array())
+        throw BadInput{here + ": \"ram\" is missing or not a list"};
+    for (const json& entry : *ram) {
+        if (!entry.is_array() || entry.size() != 2)
+            throw BadInput{here + ": a \"ram\" entry is not an [address, value] pair"};
+        state.ram.emplace_back(
+            static_cast<uint16_t>(number_at(entry[0], 0xFFFF, here + " ram address")),
+            static_cast<uint8_t>(number_at(entry[1], 0xFF, here + " ram value")));
+    }
+    return state;
+}
+
+std::vector<Case> read_cases(const std::string& path) {
+    const std::vector<uint8_t> bytes = read_file(path);
+    const json document = json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (document.is_discarded()) throw BadInput{"\"" + path + "\" is not valid JSON"};
+    if (!document.is_array()) throw BadInput{"\"" + path + "\" is not a list of cases"};
+    std::vector<Case> cases;
+    for (std::size_t i = 0; i < document.size(); ++i) {
+        const json& j = document[i];
+        const std::string where = "\"" + path + "\" case " + std::to_string(i);
+        if (!j.is_object()) throw BadInput{where + " is not an object"};
+        const auto name = j.find("name");
+        if (name == j.end() || !name->is_string())
+            throw BadInput{where + ": \"name\" is missing or not a string"};
+        cases.push_back({name->get<std::string>(), state_from(j, "initial", where),
+                         state_from(j, "final", where)});
+    }
+    return cases;
+}
+
+std::string hex(unsigned value, int digits) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+void compare(std::ostringstream& out, const char* what, unsigned got, unsigned want, int digits) {
+    if (got != want)
+        out << " " << what << "=" << hex(got, digits) << " (want " << hex(want, digits) << ")";
+}
+
+// Runs one case; the empty string when it passes, otherwise what differed.
+std::string run_case(Bare& bare, const Case& c) {
+    Machine& m = *bare.machine;
+    std::memset(bare.memory(), 0, MEMORY_IMAGE_SIZE);
+    for (const auto& [address, value] : c.initial.ram)
+        bare.memory()[address] = value;
+    ProcessorState& cpu = m.cpu;
+    cpu.pc = c.initial.pc;
+    cpu.s = c.initial.s;
+    cpu.a = c.initial.a;
+    cpu.x = c.initial.x;
+    cpu.y = c.initial.y;
+    cpu.internal_status = STATUS_FROM_6502[c.initial.p & 0xDF];
+    step(m);
+
+    std::ostringstream out;
+    compare(out, "pc", cpu.pc, c.final.pc, 4);
+    compare(out, "s", cpu.s, c.final.s, 2);
+    compare(out, "a", cpu.a, c.final.a, 2);
+    compare(out, "x", cpu.x, c.final.x, 2);
+    compare(out, "y", cpu.y, c.final.y, 2);
+    compare(out, "p", status_as_pushed(cpu), c.final.p, 2);
+    for (const auto& [address, value] : c.final.ram) {
+        const std::string what = "ram[" + hex(address, 4) + "]";
+        compare(out, what.c_str(), bare.memory()[address], value, 2);
+    }
+    return out.str();
+}
+
+int run_single_step(const std::vector<std::string>& paths) {
+    std::vector<Case> cases;
+    for (const auto& path : paths) {
+        std::vector<Case> more = read_cases(path);
+        cases.insert(cases.end(), std::make_move_iterator(more.begin()),
+                     std::make_move_iterator(more.end()));
+    }
+    Bare bare;
+    std::size_t passed = 0;
+    std::size_t failed = 0;
+    for (const Case& c : cases) {
+        const std::string difference = run_case(bare, c);
+        if (difference.empty()) {
+            ++passed;
+        } else {
+            ++failed;
+            std::cout << c.name << ":" << difference << "\n";
+        }
+    }
+    std::cout << passed << " passed, " << failed << " failed\n";
+    return failed == 0 ? 0 : EXIT_FAILED_CASES;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"The bare 65C02 on 64 KB of plain RAM."};
+    std::vector<std::string> loads;
+    std::optional<std::string> pc;
+    bool until_loop = false;
+    std::optional<uint64_t> max_instructions;
+    std::optional<std::string> dump_path;
+    std::vector<std::string> vectors;
+    app.add_option("--load", loads, "Load FILE at ADDR (decimal or 0x hex); may be repeated")
+        ->type_name("FILE@ADDR");
+    app.add_option("--pc", pc, "Start address (default: the reset vector at $FFFC)")
+        ->type_name("ADDR");
+    app.add_flag("--until-loop", until_loop,
+                 "Stop at the first instruction that leaves PC where it was");
+    app.add_option("--max-instructions", max_instructions,
+                   "Stop after N instructions (default " +
+                       std::to_string(DEFAULT_MAX_INSTRUCTIONS) + ", also with --until-loop)")
+        ->type_name("N");
+    app.add_option("--dump-memory", dump_path, "Write the 64 KB of memory to FILE at the end")
+        ->type_name("FILE");
+    app.add_option("--single-step", vectors,
+                   "Check one instruction per case of each single-step JSON file; exit 1 when "
+                   "a case fails")
+        ->type_name("FILE.json");
+    app.footer("Bad input (files, addresses, JSON) ends with one line on stderr and exit code 2.");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& help) {
+        return app.exit(help);
+    } catch (const CLI::ParseError& error) {
+        std::cerr << "kelvaron-6502: " << error.what() << "\n";
+        return EXIT_BAD_INPUT;
+    }
+
+    try {
+        if (!vectors.empty()) {
+            if (!loads.empty() || pc || until_loop || max_instructions || dump_path)
+                throw BadInput{"--single-step takes no other option"};
+            return run_single_step(vectors);
+        }
+        return run_program(loads, pc, until_loop,
+                           max_instructions.value_or(DEFAULT_MAX_INSTRUCTIONS), dump_path);
+    } catch (const BadInput& bad) {
+        std::cerr << "kelvaron-6502: " << bad.message << "\n";
+        return EXIT_BAD_INPUT;
+    }
 }

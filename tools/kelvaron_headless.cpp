@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
         script = &script_file;
     }
 
-    HeadlessPlatform platform(true);
+    HeadlessPlatform platform(true, settings.adapter);
     if (!audio_path.empty()) platform.capture_audio();
     auto machine = std::make_unique<Machine>(platform);
     const auto started = std::chrono::steady_clock::now();

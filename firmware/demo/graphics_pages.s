@@ -30,10 +30,10 @@ row_start:
 
 ; Sixteen vertical bars over the whole screen, colour 0 on the left to 15 on the right.
 show_lores_bars:
-        lda TXTCLR
-        lda MIXCLR
+        lda MIXCLR             ; the other switches first: graphics on redraws the screen
         lda LORES
         lda LOWSCR
+        lda TXTCLR
         lda #23
         sta TEMP
 @row:   lda TEMP
@@ -85,10 +85,10 @@ show_mixed:
         jsr HOME
         PRINT mixed_text
         jsr escape_hint
-        lda TXTCLR
-        lda MIXSET
+        lda MIXSET             ; before graphics on: the mixed switch alone redraws nothing
         lda LORES
         lda LOWSCR
+        lda TXTCLR
         jmp wait_escape
 
 ; Six bands of 32 lines: white, violet, green (palette bit 0), blue, orange, white
@@ -106,10 +106,10 @@ show_hires:
         ldx POINTER + 1
         cpx #HIRES_PAGE + $20
         bne @clear
-        lda TXTCLR
         lda MIXCLR
         lda HIRES
         lda LOWSCR
+        lda TXTCLR
         lda #191
         sta TEMP
 @line:  lda TEMP

@@ -1,7 +1,10 @@
-// The 65C02's arithmetic and logic on the internal status byte: each function computes a
-// result and changes exactly the flags its instruction defines, leaving every other bit of the
-// status byte alone. ADC and SBC in decimal mode adjust the binary result digit by digit (the
-// same rule serves operands that are not valid BCD) and set V as in binary mode.
+// The 65C02's arithmetic and logic. Each function computes a result and changes exactly the
+// flags its instruction defines. ADC and SBC in decimal mode adjust the binary result digit by
+// digit (the same rule serves operands that are not valid BCD) and set V as in binary mode.
+//
+// While instructions run, N and Z are not kept as bits: most instructions set both from their
+// result, so the result itself is kept (nz) and the two flags are derived when something looks
+// at them. That saves the loop a quarter of its work.
 #pragma once
 
 #include "cpu/inline.h"
@@ -11,105 +14,123 @@
 
 namespace kelvaron {
 
-KELVARON_ALWAYS_INLINE constexpr uint8_t nz_flags(uint8_t value) {
-    return static_cast<uint8_t>((value & ST_N) | (value == 0 ? ST_Z : 0));
-}
+struct Flags {
+    // C, D, I, B and V in their internal bits; the N and Z bits here are not used.
+    uint8_t p;
+    // N is set when bit 7 or bit 8 is; Z when the low byte is 0. Bit 8 lets BIT set N from
+    // the operand and Z from A AND M in one value.
+    uint16_t nz;
 
-KELVARON_ALWAYS_INLINE constexpr void set_nz(uint8_t& p, uint8_t value) {
-    p = static_cast<uint8_t>((p & ~(ST_N | ST_Z)) | nz_flags(value));
-}
+    KELVARON_ALWAYS_INLINE constexpr bool n() const { return (nz & 0x180) != 0; }
+    KELVARON_ALWAYS_INLINE constexpr bool z() const { return (nz & 0xFF) == 0; }
+    KELVARON_ALWAYS_INLINE constexpr bool has(uint8_t flag) const { return (p & flag) != 0; }
 
-KELVARON_ALWAYS_INLINE constexpr void set_flag(uint8_t& p, uint8_t flag, bool on) {
-    p = static_cast<uint8_t>(on ? p | flag : p & ~flag);
-}
+    KELVARON_ALWAYS_INLINE constexpr void set(uint8_t flag, bool on) {
+        p = static_cast<uint8_t>(on ? p | flag : p & ~flag);
+    }
 
-KELVARON_ALWAYS_INLINE constexpr uint8_t add_with_carry(uint8_t& p, uint8_t a, uint8_t m) {
-    const unsigned carry_in = p & ST_C;
+    KELVARON_ALWAYS_INLINE constexpr void set_nz(uint8_t result) { nz = result; }
+
+    // Z alone (BIT #, TSB, TRB), N kept.
+    KELVARON_ALWAYS_INLINE constexpr void set_z(bool zero) {
+        nz = static_cast<uint16_t>((n() ? 0x100 : 0) | (zero ? 0 : 1));
+    }
+
+    // The internal status byte, as stored in ProcessorState and converted for the stack.
+    KELVARON_ALWAYS_INLINE constexpr uint8_t status() const {
+        return static_cast<uint8_t>((p & ~(ST_N | ST_Z)) | (n() ? ST_N : 0) | (z() ? ST_Z : 0));
+    }
+
+    KELVARON_ALWAYS_INLINE constexpr void set_status(uint8_t status) {
+        p = status;
+        nz = static_cast<uint16_t>(((status & ST_N) ? 0x100 : 0) | ((status & ST_Z) ? 0 : 1));
+    }
+};
+
+KELVARON_ALWAYS_INLINE constexpr uint8_t add_with_carry(Flags& f, uint8_t a, uint8_t m) {
+    const unsigned carry_in = f.p & ST_C;
     const unsigned sum = a + m + carry_in;
     const bool overflow = (~(a ^ m) & (a ^ sum) & 0x80) != 0;
     unsigned result = sum & 0xFF;
     bool carry = sum > 0xFF;
-    if (p & ST_D) {
+    if (f.p & ST_D) {
         const bool half = (a & 0x0F) + (m & 0x0F) + carry_in > 0x0F;
         if ((result & 0x0F) > 9 || half) result = (result + 0x06) & 0xFF;
         carry = (sum & 0xFF) > 0x99 || carry;
         if (carry) result = (result + 0x60) & 0xFF;
     }
-    const auto r = static_cast<uint8_t>(result);
-    p = static_cast<uint8_t>((p & ~(ST_N | ST_Z | ST_V | ST_C)) | nz_flags(r) |
-                             (overflow ? ST_V : 0) | (carry ? ST_C : 0));
-    return r;
+    f.p = static_cast<uint8_t>((f.p & ~(ST_V | ST_C)) | (overflow ? ST_V : 0) | (carry ? ST_C : 0));
+    f.set_nz(static_cast<uint8_t>(result));
+    return static_cast<uint8_t>(result);
 }
 
-KELVARON_ALWAYS_INLINE constexpr uint8_t subtract_with_borrow(uint8_t& p, uint8_t a, uint8_t m) {
-    const int borrow_in = 1 - (p & ST_C);
+KELVARON_ALWAYS_INLINE constexpr uint8_t subtract_with_borrow(Flags& f, uint8_t a, uint8_t m) {
+    const int borrow_in = 1 - (f.p & ST_C);
     const int difference = a - m - borrow_in;
     const bool overflow = ((a ^ m) & (a ^ difference) & 0x80) != 0;
     int result = difference & 0xFF;
     bool borrow = difference < 0;
-    if (p & ST_D) {
+    if (f.p & ST_D) {
         const bool half = (a & 0x0F) < (m & 0x0F) + borrow_in;
         if ((result & 0x0F) > 9 || half) result = (result - 0x06) & 0xFF;
         borrow = (difference & 0xFF) > 0x99 || borrow;
         if (borrow) result = (result - 0x60) & 0xFF;
     }
-    const auto r = static_cast<uint8_t>(result);
-    p = static_cast<uint8_t>((p & ~(ST_N | ST_Z | ST_V | ST_C)) | nz_flags(r) |
-                             (overflow ? ST_V : 0) | (borrow ? 0 : ST_C));
-    return r;
+    f.p =
+        static_cast<uint8_t>((f.p & ~(ST_V | ST_C)) | (overflow ? ST_V : 0) | (borrow ? 0 : ST_C));
+    f.set_nz(static_cast<uint8_t>(result));
+    return static_cast<uint8_t>(result);
 }
 
-KELVARON_ALWAYS_INLINE constexpr void compare(uint8_t& p, uint8_t reg, uint8_t m) {
-    const auto difference = static_cast<uint8_t>(reg - m);
-    p = static_cast<uint8_t>((p & ~(ST_N | ST_Z | ST_C)) | nz_flags(difference) |
-                             (reg >= m ? ST_C : 0));
+KELVARON_ALWAYS_INLINE constexpr void compare(Flags& f, uint8_t reg, uint8_t m) {
+    f.set(ST_C, reg >= m);
+    f.set_nz(static_cast<uint8_t>(reg - m));
 }
 
-KELVARON_ALWAYS_INLINE constexpr uint8_t shift_left(uint8_t& p, uint8_t v) {
+KELVARON_ALWAYS_INLINE constexpr uint8_t shift_left(Flags& f, uint8_t v) {
     const auto r = static_cast<uint8_t>(v << 1);
-    p = static_cast<uint8_t>((p & ~(ST_N | ST_Z | ST_C)) | nz_flags(r) | (v >> 7));
+    f.p = static_cast<uint8_t>((f.p & ~ST_C) | (v >> 7));
+    f.set_nz(r);
     return r;
 }
 
-KELVARON_ALWAYS_INLINE constexpr uint8_t shift_right(uint8_t& p, uint8_t v) {
+KELVARON_ALWAYS_INLINE constexpr uint8_t shift_right(Flags& f, uint8_t v) {
     const auto r = static_cast<uint8_t>(v >> 1);
-    p = static_cast<uint8_t>((p & ~(ST_N | ST_Z | ST_C)) | nz_flags(r) | (v & 1));
+    f.p = static_cast<uint8_t>((f.p & ~ST_C) | (v & 1));
+    f.set_nz(r);
     return r;
 }
 
-KELVARON_ALWAYS_INLINE constexpr uint8_t rotate_left(uint8_t& p, uint8_t v) {
-    const auto r = static_cast<uint8_t>((v << 1) | (p & ST_C));
-    p = static_cast<uint8_t>((p & ~(ST_N | ST_Z | ST_C)) | nz_flags(r) | (v >> 7));
+KELVARON_ALWAYS_INLINE constexpr uint8_t rotate_left(Flags& f, uint8_t v) {
+    const auto r = static_cast<uint8_t>((v << 1) | (f.p & ST_C));
+    f.p = static_cast<uint8_t>((f.p & ~ST_C) | (v >> 7));
+    f.set_nz(r);
     return r;
 }
 
-KELVARON_ALWAYS_INLINE constexpr uint8_t rotate_right(uint8_t& p, uint8_t v) {
-    const auto r = static_cast<uint8_t>((v >> 1) | ((p & ST_C) << 7));
-    p = static_cast<uint8_t>((p & ~(ST_N | ST_Z | ST_C)) | nz_flags(r) | (v & 1));
+KELVARON_ALWAYS_INLINE constexpr uint8_t rotate_right(Flags& f, uint8_t v) {
+    const auto r = static_cast<uint8_t>((v >> 1) | ((f.p & ST_C) << 7));
+    f.p = static_cast<uint8_t>((f.p & ~ST_C) | (v & 1));
+    f.set_nz(r);
     return r;
 }
 
-KELVARON_ALWAYS_INLINE constexpr uint8_t increment(uint8_t& p, uint8_t v) {
+KELVARON_ALWAYS_INLINE constexpr uint8_t increment(Flags& f, uint8_t v) {
     const auto r = static_cast<uint8_t>(v + 1);
-    set_nz(p, r);
+    f.set_nz(r);
     return r;
 }
 
-KELVARON_ALWAYS_INLINE constexpr uint8_t decrement(uint8_t& p, uint8_t v) {
+KELVARON_ALWAYS_INLINE constexpr uint8_t decrement(Flags& f, uint8_t v) {
     const auto r = static_cast<uint8_t>(v - 1);
-    set_nz(p, r);
+    f.set_nz(r);
     return r;
 }
 
 // BIT on memory: N and V from the operand, Z from A AND M.
-KELVARON_ALWAYS_INLINE constexpr void bit_test(uint8_t& p, uint8_t a, uint8_t m) {
-    p = static_cast<uint8_t>((p & ~(ST_N | ST_V | ST_Z)) | (m & ST_N) | ((m & 0x40) ? ST_V : 0) |
-                             ((a & m) == 0 ? ST_Z : 0));
-}
-
-// BIT #, TSB and TRB: only Z, from A AND M as read.
-KELVARON_ALWAYS_INLINE constexpr void bit_test_zero(uint8_t& p, uint8_t a, uint8_t m) {
-    set_flag(p, ST_Z, (a & m) == 0);
+KELVARON_ALWAYS_INLINE constexpr void bit_test(Flags& f, uint8_t a, uint8_t m) {
+    f.set(ST_V, (m & 0x40) != 0);
+    f.nz = static_cast<uint16_t>((a & m) | (m & 0x80) << 1);
 }
 
 } // namespace kelvaron

@@ -11,18 +11,22 @@
 #pragma once
 
 #include "bus/memory.h"
+#include "cpu/alu.h"
 #include "cpu/inline.h"
 #include "machine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace kelvaron {
 
 struct Core {
     Machine& m;
     uint8_t* const mem;
-    uint8_t a, x, y, s, p;
+    uint8_t a, x, y, s;
+    Flags f;
     uint16_t pc;
     // The slice's cycles and instructions in one register, so that charging an instruction is
     // one addition and the deadline test one sign test: the high half counts the cycles still
@@ -67,7 +71,7 @@ struct Core {
         x = cpu.x;
         y = cpu.y;
         s = cpu.s;
-        p = cpu.internal_status;
+        f.set_status(cpu.internal_status);
         pc = cpu.pc;
         base_cycles = cpu.emulated_cycles;
         base_instructions = cpu.instructions;
@@ -81,7 +85,7 @@ struct Core {
         cpu.x = x;
         cpu.y = y;
         cpu.s = s;
-        cpu.internal_status = p;
+        cpu.internal_status = f.status();
         cpu.pc = pc;
         cpu.emulated_cycles = cycles();
         cpu.instructions = instructions();
@@ -90,18 +94,36 @@ struct Core {
     // --- fetches and addressing modes -----------------------------------------------------
     KELVARON_ALWAYS_INLINE uint8_t fetch() { return mem[pc++]; }
 
+    // A little-endian word from the image, one host load where the two bytes are adjacent.
+    KELVARON_ALWAYS_INLINE uint16_t load_word(std::size_t at) const {
+        if constexpr (std::endian::native == std::endian::little) {
+            uint16_t word;
+            std::memcpy(&word, mem + at, sizeof word);
+            return word;
+        }
+        return static_cast<uint16_t>(mem[at] | mem[at + 1] << 8);
+    }
+
+    // PC wraps at $FFFF between the two operand bytes.
     KELVARON_ALWAYS_INLINE uint16_t fetch_word() {
-        const uint8_t low = fetch();
-        return static_cast<uint16_t>(low | fetch() << 8);
+        const uint16_t at = pc;
+        pc = static_cast<uint16_t>(pc + 2);
+        if (at != 0xFFFF) [[likely]]
+            return load_word(at);
+        return static_cast<uint16_t>(mem[0xFFFF] | mem[0] << 8);
     }
 
     // The two bytes of a zero-page pointer both come from page 0.
     KELVARON_ALWAYS_INLINE uint16_t zero_page_word(uint8_t at) const {
-        return static_cast<uint16_t>(mem[at] | mem[static_cast<uint8_t>(at + 1)] << 8);
+        if (at != 0xFF) [[likely]]
+            return load_word(at);
+        return static_cast<uint16_t>(mem[0xFF] | mem[0] << 8);
     }
 
     KELVARON_ALWAYS_INLINE uint16_t word_at(uint16_t at) const {
-        return static_cast<uint16_t>(mem[at] | mem[static_cast<uint16_t>(at + 1)] << 8);
+        if (at != 0xFFFF) [[likely]]
+            return load_word(at);
+        return static_cast<uint16_t>(mem[0xFFFF] | mem[0] << 8);
     }
 
     KELVARON_ALWAYS_INLINE uint8_t zp() { return fetch(); }
@@ -138,15 +160,15 @@ struct Core {
     }
 
     // One read and one write of the result, for the read-modify-write instructions.
-    using Modification = uint8_t (*)(uint8_t& p, uint8_t value);
+    using Modification = uint8_t (*)(Flags& f, uint8_t value);
 
     template <Modification operation> KELVARON_ALWAYS_INLINE void modify(uint16_t address) {
-        write(address, operation(p, read(address)));
+        write(address, operation(f, read(address)));
     }
 
     template <Modification operation>
     KELVARON_ALWAYS_INLINE void modify_zero_page(uint8_t address) {
-        mem[address] = operation(p, mem[address]);
+        mem[address] = operation(f, mem[address]);
     }
 
     // --- stack ----------------------------------------------------------------------------

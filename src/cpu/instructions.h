@@ -13,49 +13,49 @@ namespace instructions {
 
 KELVARON_ALWAYS_INLINE void ora(Core& c, uint8_t v) {
     c.a |= v;
-    set_nz(c.p, c.a);
+    c.f.set_nz(c.a);
 }
 
 KELVARON_ALWAYS_INLINE void bitwise_and(Core& c, uint8_t v) {
     c.a &= v;
-    set_nz(c.p, c.a);
+    c.f.set_nz(c.a);
 }
 
 KELVARON_ALWAYS_INLINE void eor(Core& c, uint8_t v) {
     c.a ^= v;
-    set_nz(c.p, c.a);
+    c.f.set_nz(c.a);
 }
 
 KELVARON_ALWAYS_INLINE void adc(Core& c, uint8_t v) {
-    c.a = add_with_carry(c.p, c.a, v);
+    c.a = add_with_carry(c.f, c.a, v);
 }
 
 KELVARON_ALWAYS_INLINE void sbc(Core& c, uint8_t v) {
-    c.a = subtract_with_borrow(c.p, c.a, v);
+    c.a = subtract_with_borrow(c.f, c.a, v);
 }
 
 KELVARON_ALWAYS_INLINE void cmp(Core& c, uint8_t v) {
-    compare(c.p, c.a, v);
+    compare(c.f, c.a, v);
 }
 
 KELVARON_ALWAYS_INLINE void lda(Core& c, uint8_t v) {
     c.a = v;
-    set_nz(c.p, v);
+    c.f.set_nz(v);
 }
 
 KELVARON_ALWAYS_INLINE uint8_t load_register(Core& c, uint8_t v) {
-    set_nz(c.p, v);
+    c.f.set_nz(v);
     return v;
 }
 
 // PLP and RTI replace the whole status byte, and with it a pending event marker.
 KELVARON_ALWAYS_INLINE void pull_status(Core& c) {
-    c.p = STATUS_FROM_6502[c.pull() & 0xDF];
+    c.f.set_status(STATUS_FROM_6502[c.pull() & 0xDF]);
     c.m.events.event_marker.store(false, std::memory_order_relaxed);
 }
 
-KELVARON_ALWAYS_INLINE uint8_t stack_form_of_status(uint8_t p, uint8_t forced_bits) {
-    return STATUS_TO_6502[p | forced_bits];
+KELVARON_ALWAYS_INLINE uint8_t stack_form_of_status(const Flags& f, uint8_t forced_bits) {
+    return STATUS_TO_6502[f.status() | forced_bits];
 }
 
 } // namespace instructions

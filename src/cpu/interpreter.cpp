@@ -61,7 +61,7 @@ struct DispatchTable {
         c.charge(table.charges[opcode]);                                                           \
         if (m.events.event_marker.load(std::memory_order_relaxed)) [[unlikely]]                    \
             goto event;                                                                            \
-        goto* table.handlers[opcode];                                                                    \
+        goto* table.handlers[opcode];                                                              \
     } while (0)
 
 #define KELVARON_HANDLER(label, ...)                                                               \
@@ -135,10 +135,10 @@ template <bool DiskSlow> void interpret(Machine& m, uint64_t deadline) {
     KELVARON_MODIFY_MODES(ror_, rotate_right);
     KELVARON_MODIFY_MODES(dec_, decrement);
     KELVARON_MODIFY_MODES(inc_, increment);
-    KELVARON_HANDLER(asl_a, c.a = shift_left(c.p, c.a));
-    KELVARON_HANDLER(rol_a, c.a = rotate_left(c.p, c.a));
-    KELVARON_HANDLER(lsr_a, c.a = shift_right(c.p, c.a));
-    KELVARON_HANDLER(ror_a, c.a = rotate_right(c.p, c.a));
+    KELVARON_HANDLER(asl_a, c.a = shift_left(c.f, c.a));
+    KELVARON_HANDLER(rol_a, c.a = rotate_left(c.f, c.a));
+    KELVARON_HANDLER(lsr_a, c.a = shift_right(c.f, c.a));
+    KELVARON_HANDLER(ror_a, c.a = rotate_right(c.f, c.a));
 
     KELVARON_BIT_INSTRUCTIONS(0);
     KELVARON_BIT_INSTRUCTIONS(1);
@@ -180,49 +180,49 @@ template <bool DiskSlow> void interpret(Machine& m, uint64_t deadline) {
     KELVARON_HANDLER(ldy_abs, c.y = load_register(c, c.read(c.abs())));
     KELVARON_HANDLER(ldy_zpx, c.y = load_register(c, c.mem[c.zpx()]));
     KELVARON_HANDLER(ldy_absx, c.y = load_register(c, c.read(c.absx())));
-    KELVARON_HANDLER(cpx_imm, compare(c.p, c.x, c.fetch()));
-    KELVARON_HANDLER(cpx_zp, compare(c.p, c.x, c.mem[c.zp()]));
-    KELVARON_HANDLER(cpx_abs, compare(c.p, c.x, c.read(c.abs())));
-    KELVARON_HANDLER(cpy_imm, compare(c.p, c.y, c.fetch()));
-    KELVARON_HANDLER(cpy_zp, compare(c.p, c.y, c.mem[c.zp()]));
-    KELVARON_HANDLER(cpy_abs, compare(c.p, c.y, c.read(c.abs())));
+    KELVARON_HANDLER(cpx_imm, compare(c.f, c.x, c.fetch()));
+    KELVARON_HANDLER(cpx_zp, compare(c.f, c.x, c.mem[c.zp()]));
+    KELVARON_HANDLER(cpx_abs, compare(c.f, c.x, c.read(c.abs())));
+    KELVARON_HANDLER(cpy_imm, compare(c.f, c.y, c.fetch()));
+    KELVARON_HANDLER(cpy_zp, compare(c.f, c.y, c.mem[c.zp()]));
+    KELVARON_HANDLER(cpy_abs, compare(c.f, c.y, c.read(c.abs())));
 
     // BIT, TSB, TRB.
-    KELVARON_HANDLER(bit_zp, bit_test(c.p, c.a, c.mem[c.zp()]));
-    KELVARON_HANDLER(bit_abs, bit_test(c.p, c.a, c.read(c.abs())));
-    KELVARON_HANDLER(bit_zpx, bit_test(c.p, c.a, c.mem[c.zpx()]));
-    KELVARON_HANDLER(bit_absx, bit_test(c.p, c.a, c.read(c.absx())));
-    KELVARON_HANDLER(bit_imm, bit_test_zero(c.p, c.a, c.fetch()));
+    KELVARON_HANDLER(bit_zp, bit_test(c.f, c.a, c.mem[c.zp()]));
+    KELVARON_HANDLER(bit_abs, bit_test(c.f, c.a, c.read(c.abs())));
+    KELVARON_HANDLER(bit_zpx, bit_test(c.f, c.a, c.mem[c.zpx()]));
+    KELVARON_HANDLER(bit_absx, bit_test(c.f, c.a, c.read(c.absx())));
+    KELVARON_HANDLER(bit_imm, c.f.set_z((c.a & c.fetch()) == 0));
     KELVARON_HANDLER(tsb_zp, {
         const uint8_t address = c.zp();
-        bit_test_zero(c.p, c.a, c.mem[address]);
+        c.f.set_z((c.a & c.mem[address]) == 0);
         c.mem[address] |= c.a;
     });
     KELVARON_HANDLER(tsb_abs, {
         const uint16_t address = c.abs();
         const uint8_t value = c.read(address);
-        bit_test_zero(c.p, c.a, value);
+        c.f.set_z((c.a & value) == 0);
         c.write(address, value | c.a);
     });
     KELVARON_HANDLER(trb_zp, {
         const uint8_t address = c.zp();
-        bit_test_zero(c.p, c.a, c.mem[address]);
+        c.f.set_z((c.a & c.mem[address]) == 0);
         c.mem[address] &= static_cast<uint8_t>(~c.a);
     });
     KELVARON_HANDLER(trb_abs, {
         const uint16_t address = c.abs();
         const uint8_t value = c.read(address);
-        bit_test_zero(c.p, c.a, value);
+        c.f.set_z((c.a & value) == 0);
         c.write(address, value & static_cast<uint8_t>(~c.a));
     });
 
     // Register increments, decrements and transfers.
-    KELVARON_HANDLER(inc_a, c.a = increment(c.p, c.a));
-    KELVARON_HANDLER(dec_a, c.a = decrement(c.p, c.a));
-    KELVARON_HANDLER(inx, c.x = increment(c.p, c.x));
-    KELVARON_HANDLER(dex, c.x = decrement(c.p, c.x));
-    KELVARON_HANDLER(iny, c.y = increment(c.p, c.y));
-    KELVARON_HANDLER(dey, c.y = decrement(c.p, c.y));
+    KELVARON_HANDLER(inc_a, c.a = increment(c.f, c.a));
+    KELVARON_HANDLER(dec_a, c.a = decrement(c.f, c.a));
+    KELVARON_HANDLER(inx, c.x = increment(c.f, c.x));
+    KELVARON_HANDLER(dex, c.x = decrement(c.f, c.x));
+    KELVARON_HANDLER(iny, c.y = increment(c.f, c.y));
+    KELVARON_HANDLER(dey, c.y = decrement(c.f, c.y));
     KELVARON_HANDLER(tax, c.x = load_register(c, c.a));
     KELVARON_HANDLER(tay, c.y = load_register(c, c.a));
     KELVARON_HANDLER(txa, c.a = load_register(c, c.x));
@@ -237,27 +237,27 @@ template <bool DiskSlow> void interpret(Machine& m, uint64_t deadline) {
     KELVARON_HANDLER(pla, c.a = load_register(c, c.pull()));
     KELVARON_HANDLER(plx, c.x = load_register(c, c.pull()));
     KELVARON_HANDLER(ply, c.y = load_register(c, c.pull()));
-    KELVARON_HANDLER(php, c.push(stack_form_of_status(c.p, 0x20)));
+    KELVARON_HANDLER(php, c.push(stack_form_of_status(c.f, 0x20)));
     KELVARON_HANDLER(plp, pull_status(c));
 
     // Flags.
-    KELVARON_HANDLER(clc, c.p &= static_cast<uint8_t>(~ST_C));
-    KELVARON_HANDLER(sec, c.p |= ST_C);
-    KELVARON_HANDLER(cli, c.p &= static_cast<uint8_t>(~ST_I));
-    KELVARON_HANDLER(sei, c.p |= ST_I);
-    KELVARON_HANDLER(clv, c.p &= static_cast<uint8_t>(~ST_V));
-    KELVARON_HANDLER(cld, c.p &= static_cast<uint8_t>(~ST_D));
-    KELVARON_HANDLER(sed, c.p |= ST_D);
+    KELVARON_HANDLER(clc, c.f.set(ST_C, false));
+    KELVARON_HANDLER(sec, c.f.set(ST_C, true));
+    KELVARON_HANDLER(cli, c.f.set(ST_I, false));
+    KELVARON_HANDLER(sei, c.f.set(ST_I, true));
+    KELVARON_HANDLER(clv, c.f.set(ST_V, false));
+    KELVARON_HANDLER(cld, c.f.set(ST_D, false));
+    KELVARON_HANDLER(sed, c.f.set(ST_D, true));
 
     // Branches.
-    KELVARON_HANDLER(bpl, c.branch((c.p & ST_N) == 0));
-    KELVARON_HANDLER(bmi, c.branch((c.p & ST_N) != 0));
-    KELVARON_HANDLER(bvc, c.branch((c.p & ST_V) == 0));
-    KELVARON_HANDLER(bvs, c.branch((c.p & ST_V) != 0));
-    KELVARON_HANDLER(bcc, c.branch((c.p & ST_C) == 0));
-    KELVARON_HANDLER(bcs, c.branch((c.p & ST_C) != 0));
-    KELVARON_HANDLER(bne, c.branch((c.p & ST_Z) == 0));
-    KELVARON_HANDLER(beq, c.branch((c.p & ST_Z) != 0));
+    KELVARON_HANDLER(bpl, c.branch(!c.f.n()));
+    KELVARON_HANDLER(bmi, c.branch(c.f.n()));
+    KELVARON_HANDLER(bvc, c.branch(!c.f.has(ST_V)));
+    KELVARON_HANDLER(bvs, c.branch(c.f.has(ST_V)));
+    KELVARON_HANDLER(bcc, c.branch(!c.f.has(ST_C)));
+    KELVARON_HANDLER(bcs, c.branch(c.f.has(ST_C)));
+    KELVARON_HANDLER(bne, c.branch(!c.f.z()));
+    KELVARON_HANDLER(beq, c.branch(c.f.z()));
     KELVARON_HANDLER(bra, c.branch(true));
 
     // Jumps, subroutines, BRK and RTI.
@@ -277,8 +277,8 @@ template <bool DiskSlow> void interpret(Machine& m, uint64_t deadline) {
     KELVARON_HANDLER(brk, {
         ++c.pc;
         c.push_word(c.pc);
-        c.push(stack_form_of_status(c.p, 0x30));
-        c.p |= ST_I;
+        c.push(stack_form_of_status(c.f, 0x30));
+        c.f.set(ST_I, true);
         c.pc = c.word_at(0xFFFE);
     });
 

@@ -254,8 +254,8 @@ void keyboard_byte(Machine& m, uint8_t b) {
 void set_keyboard_leds(Machine& m) {
     if (m.settings.cpu_class != CPU_CLASS_AT) return;
     // dual_page itself is kept by the display.
-    const uint8_t lamps = static_cast<uint8_t>((state(m) & ~KS_DUAL_PAGE) |
-                                               (dual_page_on(m) ? KS_DUAL_PAGE : 0));
+    const uint8_t lamps =
+        static_cast<uint8_t>((state(m) & ~KS_DUAL_PAGE) | (dual_page_on(m) ? KS_DUAL_PAGE : 0));
     m.platform.set_keyboard_leds(keyboard_led_mask(lamps));
 }
 

@@ -28,7 +28,9 @@ std::size_t SpeakerRenderer::render(std::span<float> out, double cycles_per_samp
         }
         sum += level_ * (end - at);
         cursor_ = end;
-        const float input = static_cast<float>(sum / cycles_per_sample);
+        // A sample of no cycles (the emulation has not run on) holds the level.
+        const float input =
+            cycles_per_sample > 0 ? static_cast<float>(sum / cycles_per_sample) : level_;
         previous_output_ = input - previous_input_ + DC_POLE * previous_output_;
         previous_input_ = input;
         sample = previous_output_ * GAIN;

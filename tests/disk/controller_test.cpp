@@ -33,6 +33,7 @@ TEST_P(Stepping, PhasesMoveTheHeadOnTheRing) {
     }
     EXPECT_EQ(d.head_position, GetParam().end);
     EXPECT_EQ(disk.read(PHASE_OFF), GetParam().end);
+    EXPECT_EQ(disk.host.clicks, static_cast<int>(GetParam().phases.size()));
 }
 
 std::vector<int> downwards(int steps) {

@@ -1,6 +1,6 @@
 // Scaffolding for the Disk II tests: a scratch working folder (the controller opens its files
 // by plain name), a headless host whose seek and read can be made to fail, and a machine on
-// it with the controller's switches at hand.
+// it with the controller's switches at hand. The host counts writes and clicks.
 #pragma once
 
 #include "bus/memory.h"
@@ -48,12 +48,17 @@ class DiskTestPlatform : public HeadlessPlatform {
     bool fail_seek = false;
     bool fail_read = false;
     int writes = 0;
+    int clicks = 0;
 
     bool file_seek(int handle, long offset) override {
         return !fail_seek && HeadlessPlatform::file_seek(handle, offset);
     }
     long file_read(int handle, void* buffer, std::size_t count) override {
         return fail_read ? -1 : HeadlessPlatform::file_read(handle, buffer, count);
+    }
+    void speaker_click(uint64_t cycle) override {
+        ++clicks;
+        HeadlessPlatform::speaker_click(cycle);
     }
     long file_write(int handle, const void* buffer, std::size_t count) override {
         ++writes;

@@ -181,6 +181,7 @@ TEST(DiskClose, WritesAModifiedTrackBackFirst) {
     Bytes expected = image;
     std::copy(fresh.begin(), fresh.end(), expected.begin());
     EXPECT_EQ(read_bytes("AADisk6.dsk"), expected);
+    EXPECT_EQ(disk.host.clicks, 1); // drive 2 had no file to close
     EXPECT_EQ(disk.drive(0).file, NO_FILE);
     EXPECT_EQ(disk.drive(0).status & DS_DISK_PRESENT, 0);
 }

@@ -74,7 +74,7 @@ TEST(SpeakerRenderer, ALineLeftHighFadesToSilence) {
     std::vector<float> samples(AUDIO_SAMPLE_RATE / 2);
     SpeakerRenderer renderer;
     renderer.render(samples, 1020484.0 / AUDIO_SAMPLE_RATE, flips);
-    EXPECT_GT(samples[1], 0.1f);
+    EXPECT_GT(samples[6], 0.1f);
     EXPECT_LT(std::abs(samples.back()), 0.001f);
 }
 

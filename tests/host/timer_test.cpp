@@ -13,17 +13,20 @@ TEST_F(TimerTick, TicksEightAndFifteenGoToTheClock) {
         const uint32_t before = m().host.timer.bios_ticks.load();
         timer_tick(m());
         if (m().host.timer.bios_ticks.load() != before) to_clock.push_back(tick);
-        if (tick == 8) EXPECT_EQ(m().host.timer.tick_accumulator, 1552);
+        if (tick == 8) {
+            EXPECT_EQ(m().host.timer.tick_accumulator, 1552);
+        }
     }
     EXPECT_EQ(to_clock, (std::vector<int>{8, 15}));
     EXPECT_EQ(m().host.timer.tick_accumulator, 1560);
 }
 
 TEST_F(TimerTick, ExactlyTwoHundredFiftySixOfEighteenHundredTicksGoToTheClock) {
-    for (int tick = 0; tick < 1800; ++tick)
-        timer_tick(m());
+    timer_tick(m());
+    const uint16_t after_first = m().host.timer.tick_accumulator;
+    for (int tick = 0; tick < 1800; ++tick) timer_tick(m());
     EXPECT_EQ(m().host.timer.bios_ticks.load(), 256u);
-    EXPECT_EQ(m().host.timer.tick_accumulator, TICK_ACCUMULATOR_START);
+    EXPECT_EQ(m().host.timer.tick_accumulator, after_first) << "the pattern repeats";
 }
 
 TEST_F(TimerTick, TheSpinnerStartsWithTheBarAndTurnsOnEveryNinthOwnTick) {

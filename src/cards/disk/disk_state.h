@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bus/bus_state.h"
+#include "cards/disk/nibble_codec.h"
 
 #include <array>
 #include <cstdint>
@@ -39,9 +40,9 @@ struct DiskDrive {
     uint8_t write_latch = 0;
     int file = NO_FILE;
     uint16_t nibble_position = 0;
-    uint16_t track_length = 6128;
-    uint16_t track_bytes = 4096;
-    uint8_t sectors_per_track = 16;
+    uint16_t track_length = TRACK_LENGTH_16;
+    uint16_t track_bytes = TRACK_BYTES_16;
+    uint8_t sectors_per_track = SECTORS_16;
     // NIBBLE_BUFFER_SIZE bytes inside DiskState::drive_buffers_block.
     uint8_t* nibble_buffer = nullptr;
 };

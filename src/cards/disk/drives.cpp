@@ -1,8 +1,10 @@
 // Disk II drives and image files. Images are headerless files of tracks: sector images (16 or
 // 13 sectors of 256 bytes a track, turned into nibbles by the codec) and nibble images (6656
 // raw nibbles a track). A file without write permission opens read-only and makes the drive
-// write-protected; a name ending in ".d13" makes it a 13-sector image. Bytes that a read does
-// not deliver count as zero, so no track ever shows another track's data.
+// write-protected; a name ending in ".d13" makes it a 13-sector image (the host's stand-ins
+// for the DOS read-only and system attributes). Bytes that a read does not deliver count as
+// zero, so no track ever shows another track's data. Left out: no disk change is sensed; a
+// new image takes effect when the drive is opened again.
 #include "cards/disk/drives.h"
 
 #include "bus/slots.h"

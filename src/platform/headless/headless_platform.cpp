@@ -1,6 +1,7 @@
 #include "platform/headless/headless_platform.h"
 
 #include "cpu/cpu.h"
+#include "display/display.h"
 #include "host/timer.h"
 #include "machine.h"
 #include "platform/cp437.h"
@@ -67,6 +68,7 @@ void HeadlessPlatform::idle_wait(Machine& m) {
 }
 
 uint64_t HeadlessPlatform::end_slice(Machine& m) {
+    service_display_requests(m);
     fire_due_ticks(m);
     const uint64_t next_tick = next_tick_virtual() - idle_cycles_;
     return std::min(next_tick, run_target_);

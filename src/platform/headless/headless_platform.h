@@ -20,7 +20,8 @@ constexpr uint64_t PIT_HZ = 1193182;
 class HeadlessPlatform : public Platform {
   public:
     // echo: also write the captured streams to the process's own standard streams.
-    explicit HeadlessPlatform(bool echo = false) : echo_(echo) {}
+    explicit HeadlessPlatform(bool echo = false, AdapterChoice adapter = AdapterChoice::ega)
+        : adapter_(adapter), echo_(echo) {}
 
     void write_stdout(std::string_view cp437) override;
     void write_stderr(std::string_view bytes) override;

@@ -3,13 +3,29 @@
 #include "platform/adapter/adapter.h"
 #include "platform/host_settings.h"
 
+#include <algorithm>
+#include <atomic>
 #include <string>
 
 namespace kelvaron {
+namespace {
+
+// The picture's 4:3 shape, in units of the 320 x 240 window of scale 1.
+constexpr int BASE_WIDTH = 320;
+constexpr int BASE_HEIGHT = 240;
+constexpr int MAX_SCALE = 8;
+// Share of the usable screen a fitted window may take.
+constexpr int FIT_PERCENT = 90;
+// A picture that keeps changing in bulk is shown anyway after this many frames.
+constexpr int MAX_UNSETTLED_FRAMES = 3;
+constexpr int DEFAULT_REFRESH_HZ = 60;
+
+} // namespace
 
 SdlWindow::SdlWindow(const HostSettings& settings) : settings_(settings) {}
 
 SdlWindow::~SdlWindow() {
+    if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
 }
@@ -29,21 +45,97 @@ bool SdlWindow::try_open() {
         SDL_SetError("no display found");
         return false;
     }
-    const int scale = settings_.scale.value_or(2);
+    const int scale = settings_.scale.value_or(fitting_scale());
     window_ = SDL_CreateWindow("Kelvaron", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               320 * scale, 240 * scale, SDL_WINDOW_RESIZABLE);
+                               BASE_WIDTH * scale, BASE_HEIGHT * scale, SDL_WINDOW_RESIZABLE);
     if (!window_) return false;
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    return renderer_ != nullptr;
+    if (!renderer_) return false;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 Frame::WIDTH, Frame::HEIGHT);
+    if (!texture_) return false;
+    SDL_DisplayMode mode{};
+    const int refresh = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0
+                            ? mode.refresh_rate
+                            : DEFAULT_REFRESH_HZ;
+    frame_period_ = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(refresh);
+    return true;
 }
 
-bool SdlWindow::handle_event(const SDL_Event&) {
-    return false;
+int SdlWindow::fitting_scale() const {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return 2;
+    const int by_width = bounds.w * FIT_PERCENT / 100 / BASE_WIDTH;
+    const int by_height = bounds.h * FIT_PERCENT / 100 / BASE_HEIGHT;
+    return std::clamp(std::min(by_width, by_height), 1, MAX_SCALE);
 }
 
-void SdlWindow::present(Adapter&) {
+bool SdlWindow::handle_event(const SDL_Event& event) {
+    if ((event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) ||
+        event.key.keysym.scancode != SDL_SCANCODE_F11)
+        return false;
+    if (event.type == SDL_KEYDOWN && event.key.repeat == 0) toggle_fullscreen();
+    return true;
+}
+
+void SdlWindow::toggle_fullscreen() {
+    const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlWindow::update_texture(Adapter& adapter) {
+    const uint32_t before = adapter.update_sequence();
+    const bool forced = unsettled_frames_ >= MAX_UNSETTLED_FRAMES;
+    if (before % 2 != 0 && !forced) {
+        ++unsettled_frames_;
+        return;
+    }
+    scan_out(adapter, SDL_GetTicks64(), frame_);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (adapter.update_sequence() != before && !forced) {
+        ++unsettled_frames_;
+        return;
+    }
+    unsettled_frames_ = 0;
+    SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(),
+                      Frame::WIDTH * static_cast<int>(sizeof(uint32_t)));
+}
+
+SDL_Rect SdlWindow::picture_rect() const {
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    SDL_Rect rect{0, 0, width, height};
+    if (width * 3 > height * 4)
+        rect.w = height * 4 / 3;
+    else
+        rect.h = width * 3 / 4;
+    rect.x = (width - rect.w) / 2;
+    rect.y = (height - rect.h) / 2;
+    return rect;
+}
+
+void SdlWindow::present(Adapter& adapter) {
+    update_texture(adapter);
+    const SDL_Rect rect = picture_rect();
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &rect);
     SDL_RenderPresent(renderer_);
+    pace();
+}
+
+// With vsync the present has already waited for the refresh; without it (a virtual display,
+// a driver that ignores it) this keeps the loop from spinning.
+void SdlWindow::pace() {
+    const uint64_t now = SDL_GetPerformanceCounter();
+    const uint64_t due = last_present_ + frame_period_;
+    if (last_present_ != 0 && now < due) {
+        const uint64_t wait_ms = (due - now) * 1000 / SDL_GetPerformanceFrequency();
+        if (wait_ms > 0) SDL_Delay(static_cast<uint32_t>(wait_ms));
+    }
+    last_present_ = SDL_GetPerformanceCounter();
 }
 
 } // namespace kelvaron

@@ -1,0 +1,126 @@
+// What a person sees of the firmware and the demo: the shown text, and the pictures of the
+// graphics pages in screenshots (640 x 400, two window pixels per adapter pixel).
+#include "firmware/firmware_fixture.h"
+
+#include <png.h>
+
+#include <array>
+#include <set>
+
+namespace kelvaron::test {
+namespace {
+
+using Rgb = std::array<uint8_t, 3>;
+
+struct Picture {
+    unsigned width = 0;
+    unsigned height = 0;
+    std::vector<uint8_t> pixels;
+
+    Rgb at(unsigned x, unsigned y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return {pixels.at(i), pixels.at(i + 1), pixels.at(i + 2)};
+    }
+};
+
+Picture read_png(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Picture picture;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+    image.format = PNG_FORMAT_RGB;
+    picture.width = image.width;
+    picture.height = image.height;
+    picture.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr))
+        picture = Picture{};
+    return picture;
+}
+
+constexpr Rgb BLACK{0, 0, 0};
+
+class Display : public FirmwareFolder {
+  protected:
+    void SetUp() override {
+        FirmwareFolder::SetUp();
+        insert_demo_disk();
+    }
+
+    Picture page_picture(const std::string& key, int wait_ms) {
+        run_script(boot_demo_script() + "type " + key + "\nwait " + std::to_string(wait_ms) +
+                   "\nscreenshot page.png\n");
+        Picture picture = read_png("page.png");
+        EXPECT_EQ(picture.width, 640u);
+        EXPECT_EQ(picture.height, 400u);
+        return picture;
+    }
+};
+
+TEST_F(Display, TheMenuAndEveryTextPageShowTheirText) {
+    run_script(boot_demo_script() + "expect-text KELVARON DEMO\n"
+                                    "expect-text 9  DISK WRITE AND READ-BACK\n"
+                                    "type 1\nexpect-text INVERSE TEXT\nexpect-text FLASHING\n"
+                                    "key ESC\nexpect-text KELVARON DEMO\n"
+                                    "type 4\nwait 100\nexpect-text FOUR LINES OF TEXT BELOW.\n"
+                                    "key ESC\n"
+                                    "type 5\nexpect-text THIS IS TEXT PAGE 1\nkey SPACE\n"
+                                    "expect-text THIS IS TEXT PAGE 2\nkey SPACE\n"
+                                    "expect-text THIS IS TEXT PAGE 1\nkey ESC\n"
+                                    "type 6\nwait 2500\nexpect-text PLAYING: C D E F G A B C\n"
+                                    "key ESC\n"
+                                    "type 7\ntype ABC\nexpect-text LAST KEY CODE: C3\n"
+                                    "key ESC\n"
+                                    "type 8\nwait 100\nexpect-text PADDLE 0: 00   PADDLE 1: 00\n"
+                                    "key ESC\n"
+                                    "type 9\nwait 2000\nexpect-text DISK TEST OK\nkey ESC\n"
+                                    "expect-text KELVARON DEMO\n");
+}
+
+TEST_F(Display, LowResolutionBarsShowSixteenColours) {
+    const Picture picture = page_picture("2", 100);
+    std::set<Rgb> colours;
+    for (int bar = 0; bar < 16; ++bar) {
+        // Bar b covers Apple columns 4 + 2b and 5 + 2b: 32 window pixels from 64 + 32b.
+        const unsigned x = 64 + 32 * bar + 16;
+        const Rgb top = picture.at(x, 8);
+        EXPECT_EQ(picture.at(x, 392), top) << "bar " << bar << " runs the full height";
+        colours.insert(top);
+    }
+    EXPECT_EQ(colours.size(), 16u);
+    EXPECT_EQ(*colours.find(BLACK), BLACK) << "colour 0 is black";
+    EXPECT_EQ(picture.at(16, 200), BLACK) << "margin";
+}
+
+TEST_F(Display, HighResolutionBandsUseBothPalettes) {
+    const Picture picture = page_picture("3", 300);
+    std::array<Rgb, 6> bands;
+    for (int band = 0; band < 6; ++band) {
+        // Band b covers Apple lines 32b to 32b + 31: window lines 64b to 64b + 63.
+        bands[band] = picture.at(280, 64 * band + 32);
+        EXPECT_NE(bands[band], BLACK) << "band " << band;
+        EXPECT_EQ(picture.at(20, 64 * band + 32), bands[band]) << "band " << band;
+    }
+    EXPECT_EQ(bands[0], bands[5]) << "white in both palettes";
+    const std::set<Rgb> colours(bands.begin(), bands.begin() + 5);
+    EXPECT_EQ(colours.size(), 5u) << "white, violet, green, blue, orange";
+    EXPECT_EQ(picture.at(600, 100), BLACK) << "right of the 280 pixels";
+}
+
+TEST_F(Display, MixedScreenShowsGraphicsAboveAndTextBelow) {
+    const Picture picture = page_picture("4", 100);
+    EXPECT_NE(picture.at(320, 20), BLACK) << "row 1 shows colour 2 and 3 stripes";
+    std::set<Rgb> text_colours;
+    for (unsigned y = 320; y < 336; ++y)
+        for (unsigned x = 0; x < 200; ++x)
+            text_colours.insert(picture.at(x, y));
+    EXPECT_EQ(text_colours.size(), 2u) << "row 20 is text: glyphs on a plain background";
+}
+
+TEST_F(Display, MonitorOutputIsShown) {
+    std::filesystem::remove("AADisk6.dsk");
+    run_script("wait 800\nexpect-text KELVARON STAND-IN ROM\nexpect-text NO DISK IN THE DRIVE\n"
+               "type 300: 01 02 03\\r\ntype 300.302\\r\nexpect-text 0300- 01 02 03\n");
+}
+
+} // namespace
+} // namespace kelvaron::test
