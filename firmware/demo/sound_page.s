@@ -13,9 +13,10 @@
         jsr print
 .endmacro
 
+; Cycles as this machine charges them: a taken branch costs no extra cycle.
 CYCLES_PER_SECOND = 1020484
-LOOP_CYCLES = 9               ; one turn of the delay loop
-FIXED_CYCLES = 26             ; the rest of one half period
+LOOP_CYCLES = 8               ; one turn of the delay loop
+FIXED_CYCLES = 25             ; the rest of one half period
 
 ; Frequencies in hundredths of a hertz, C4 to C5.
 .define FREQUENCIES 26163, 29366, 32963, 34923, 39200, 44000, 49388, 52325

@@ -4,7 +4,7 @@
 ;   ADDR: BB BB ..  store bytes from ADDR on
 ;   ADDRG           run the code at ADDR; an RTS comes back to the prompt
 ;   nP or n Ctrl-P  boot the disk controller in slot n (6 when n is left out)
-; Several commands may share a line, separated by spaces.
+; Several commands may share a line, separated by spaces; G and P end it.
 
 .include "apple.inc"
 

@@ -60,8 +60,10 @@ irq:    sta SAVED_A
         bne @break
         lda SAVED_A
         jmp (IRQ_VECTOR)
-@break: jsr crout
-        lda #<break_text
+@break: lda CH
+        beq @left
+        jsr crout
+@left:  lda #<break_text
         ldy #>break_text
         jsr print
         tsx

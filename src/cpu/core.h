@@ -7,7 +7,9 @@
 // straight to the memory image; absolute, indexed and indirect data go through the page tables.
 // A page whose handler is the plain memory one is read or written directly; any other handler
 // is called with m.cpu brought up to date first (the speaker stamps its clicks with
-// emulated_cycles). No bus handler changes m.cpu, so nothing is reloaded after one.
+// emulated_cycles), and the copy is reloaded from m.cpu after it. No bus handler changes m.cpu
+// today; the reload is there because it frees the compiler from keeping the registers alive
+// across the call, which is worth a tenth of the loop's speed.
 #pragma once
 
 #include "bus/memory.h"
@@ -146,7 +148,9 @@ struct Core {
         if (handler == memory_read) [[likely]]
             return mem[address];
         store();
-        return handler(m, address);
+        const uint8_t value = handler(m, address);
+        load();
+        return value;
     }
 
     KELVARON_ALWAYS_INLINE void write(uint16_t address, uint8_t value) {
@@ -157,6 +161,7 @@ struct Core {
         }
         store();
         handler(m, address, value);
+        load();
     }
 
     // One read and one write of the result, for the read-modify-write instructions.

@@ -67,18 +67,27 @@ struct ProgramCase {
 };
 
 const ProgramCase program_cases[] = {
-    {"PhpAfterResetPushesOnlyBit5", 0x0300, {0x08}, nullptr, 1,
+    {"PhpAfterResetPushesOnlyBit5",
+     0x0300,
+     {0x08},
+     nullptr,
+     1,
      [](Machine& m) {
          EXPECT_EQ(m.bus.memory_image[0x01FF], 0x20);
          EXPECT_EQ(m.cpu.s, 0xFE);
      }},
-    {"PhpAfterPlpOfFFPushesFF", 0x0300, {0x28, 0x08},
+    {"PhpAfterPlpOfFFPushesFF",
+     0x0300,
+     {0x28, 0x08},
      [](Machine& m) {
          m.cpu.s = 0xFE;
          m.bus.memory_image[0x01FF] = 0xFF;
      },
-     2, [](Machine& m) { EXPECT_EQ(m.bus.memory_image[0x01FF], 0xFF); }},
-    {"BrkPushesPcPlus2AndBreakBits", 0x0300, {0x00, 0xEA},
+     2,
+     [](Machine& m) { EXPECT_EQ(m.bus.memory_image[0x01FF], 0xFF); }},
+    {"BrkPushesPcPlus2AndBreakBits",
+     0x0300,
+     {0x00, 0xEA},
      [](Machine& m) {
          m.bus.memory_image[0xFFFE] = 0x00;
          m.bus.memory_image[0xFFFF] = 0x40;
@@ -92,7 +101,9 @@ const ProgramCase program_cases[] = {
          EXPECT_EQ(m.bus.memory_image[0x01FD], 0x38) << "B, bit 5 and D";
          EXPECT_EQ(m.cpu.internal_status, ST_D | ST_I) << "held B stays clear";
      }},
-    {"RtiRestoresStatusAndPcAsPulled", 0x0300, {0x40},
+    {"RtiRestoresStatusAndPcAsPulled",
+     0x0300,
+     {0x40},
      [](Machine& m) {
          m.cpu.s = 0xFC;
          m.bus.memory_image[0x01FD] = 0xC1; // N V C, B and bit 5 clear
@@ -105,7 +116,9 @@ const ProgramCase program_cases[] = {
          EXPECT_EQ(m.cpu.internal_status, ST_N | ST_V | ST_C);
          EXPECT_EQ(m.cpu.s, 0xFF);
      }},
-    {"JsrWithS00WrapsThroughPage1", 0x0300, {0x20, 0x00, 0x04},
+    {"JsrWithS00WrapsThroughPage1",
+     0x0300,
+     {0x20, 0x00, 0x04},
      [](Machine& m) {
          m.cpu.s = 0x00;
          m.bus.memory_image[0x0400] = 0x60; // RTS
@@ -120,21 +133,29 @@ const ProgramCase program_cases[] = {
          EXPECT_EQ(m.cpu.pc, 0x0303);
          EXPECT_EQ(m.cpu.s, 0x00);
      }},
-    {"JmpIndirectTakesHighByteFromNextAddress", 0x0300, {0x6C, 0xFF, 0x10},
+    {"JmpIndirectTakesHighByteFromNextAddress",
+     0x0300,
+     {0x6C, 0xFF, 0x10},
      [](Machine& m) {
          m.bus.memory_image[0x10FF] = 0x34;
          m.bus.memory_image[0x1100] = 0x12;
          m.bus.memory_image[0x1000] = 0x99;
      },
-     1, [](Machine& m) { EXPECT_EQ(m.cpu.pc, 0x1234); }},
-    {"JmpIndexedIndirect", 0x0300, {0x7C, 0x00, 0x10},
+     1,
+     [](Machine& m) { EXPECT_EQ(m.cpu.pc, 0x1234); }},
+    {"JmpIndexedIndirect",
+     0x0300,
+     {0x7C, 0x00, 0x10},
      [](Machine& m) {
          m.cpu.x = 4;
          m.bus.memory_image[0x1004] = 0x78;
          m.bus.memory_image[0x1005] = 0x56;
      },
-     1, [](Machine& m) { EXPECT_EQ(m.cpu.pc, 0x5678); }},
-    {"IndirectIndexedPointerWrapsInPage0", 0x0300, {0xB1, 0xFF},
+     1,
+     [](Machine& m) { EXPECT_EQ(m.cpu.pc, 0x5678); }},
+    {"IndirectIndexedPointerWrapsInPage0",
+     0x0300,
+     {0xB1, 0xFF},
      [](Machine& m) {
          m.cpu.y = 0x01;
          m.bus.memory_image[0x00FF] = 0x00;
@@ -142,8 +163,11 @@ const ProgramCase program_cases[] = {
          m.bus.memory_image[0x0100] = 0x30; // where a pointer that left page 0 would look
          m.bus.memory_image[0x2001] = 0x5A;
      },
-     1, [](Machine& m) { EXPECT_EQ(m.cpu.a, 0x5A); }},
-    {"ZeroPageIndexedWrapsButAbsoluteIndexedDoesNot", 0x0300, {0xB5, 0xFF, 0xBD, 0xFF, 0x00},
+     1,
+     [](Machine& m) { EXPECT_EQ(m.cpu.a, 0x5A); }},
+    {"ZeroPageIndexedWrapsButAbsoluteIndexedDoesNot",
+     0x0300,
+     {0xB5, 0xFF, 0xBD, 0xFF, 0x00},
      [](Machine& m) {
          m.cpu.x = 0x01;
          m.bus.memory_image[0x0000] = 0x11;
@@ -156,7 +180,9 @@ const ProgramCase program_cases[] = {
          step(m);
          EXPECT_EQ(m.cpu.a, 0x22);
      }},
-    {"TsbSetsBitsAndZeroFromOldValue", 0x0300, {0x04, 0x10},
+    {"TsbSetsBitsAndZeroFromOldValue",
+     0x0300,
+     {0x04, 0x10},
      [](Machine& m) {
          m.cpu.a = 0x0F;
          m.bus.memory_image[0x0010] = 0xF0;
@@ -166,7 +192,9 @@ const ProgramCase program_cases[] = {
          EXPECT_EQ(m.bus.memory_image[0x0010], 0xFF);
          EXPECT_TRUE(m.cpu.internal_status & ST_Z);
      }},
-    {"TrbClearsBitsAndZeroFromOldValue", 0x0300, {0x1C, 0x00, 0x20},
+    {"TrbClearsBitsAndZeroFromOldValue",
+     0x0300,
+     {0x1C, 0x00, 0x20},
      [](Machine& m) {
          m.cpu.a = 0x0F;
          m.bus.memory_image[0x2000] = 0xFF;
@@ -177,24 +205,39 @@ const ProgramCase program_cases[] = {
          EXPECT_EQ(m.bus.memory_image[0x2000], 0xF0);
          EXPECT_EQ(m.cpu.internal_status, ST_N) << "Z cleared, N kept";
      }},
-    {"BitImmediateSetsOnlyZ", 0x0300, {0x89, 0xC0},
-     [](Machine& m) { m.cpu.internal_status = ST_N | ST_V; }, 1,
+    {"BitImmediateSetsOnlyZ",
+     0x0300,
+     {0x89, 0xC0},
+     [](Machine& m) { m.cpu.internal_status = ST_N | ST_V; },
+     1,
      [](Machine& m) { EXPECT_EQ(m.cpu.internal_status, ST_N | ST_V | ST_Z); }},
-    {"BitMemoryTakesNAndVFromOperand", 0x0300, {0x24, 0x10},
+    {"BitMemoryTakesNAndVFromOperand",
+     0x0300,
+     {0x24, 0x10},
      [](Machine& m) {
          m.cpu.a = 0x01;
          m.bus.memory_image[0x0010] = 0xC1;
      },
-     1, [](Machine& m) { EXPECT_EQ(m.cpu.internal_status, ST_N | ST_V); }},
-    {"CompareEqualSetsZAndC", 0x0300, {0xC9, 0x40}, [](Machine& m) { m.cpu.a = 0x40; }, 1,
+     1,
+     [](Machine& m) { EXPECT_EQ(m.cpu.internal_status, ST_N | ST_V); }},
+    {"CompareEqualSetsZAndC",
+     0x0300,
+     {0xC9, 0x40},
+     [](Machine& m) { m.cpu.a = 0x40; },
+     1,
      [](Machine& m) { EXPECT_EQ(m.cpu.internal_status, ST_Z | ST_C); }},
-    {"CompareLessClearsC", 0x0300, {0xE0, 0x41},
+    {"CompareLessClearsC",
+     0x0300,
+     {0xE0, 0x41},
      [](Machine& m) {
          m.cpu.x = 0x40;
          m.cpu.internal_status = ST_C;
      },
-     1, [](Machine& m) { EXPECT_EQ(m.cpu.internal_status, ST_N); }},
-    {"PlxAndPlySetNAndZ", 0x0300, {0xFA, 0x7A},
+     1,
+     [](Machine& m) { EXPECT_EQ(m.cpu.internal_status, ST_N); }},
+    {"PlxAndPlySetNAndZ",
+     0x0300,
+     {0xFA, 0x7A},
      [](Machine& m) {
          m.cpu.s = 0xFD;
          m.bus.memory_image[0x01FE] = 0x80;
@@ -208,26 +251,48 @@ const ProgramCase program_cases[] = {
          EXPECT_EQ(m.cpu.y, 0x00);
          EXPECT_EQ(m.cpu.internal_status, ST_Z);
      }},
-    {"Bbs0BranchesFromEndOfInstruction", 0x0300, {0x8F, 0x12, 0x10},
-     [](Machine& m) { m.bus.memory_image[0x0012] = 0x01; }, 1,
+    {"Bbs0BranchesFromEndOfInstruction",
+     0x0300,
+     {0x8F, 0x12, 0x10},
+     [](Machine& m) { m.bus.memory_image[0x0012] = 0x01; },
+     1,
      [](Machine& m) { EXPECT_EQ(m.cpu.pc, 0x0313); }},
-    {"Bbr0FallsThroughWhenBitIsSet", 0x0300, {0x0F, 0x12, 0x10},
-     [](Machine& m) { m.bus.memory_image[0x0012] = 0x01; }, 1,
+    {"Bbr0FallsThroughWhenBitIsSet",
+     0x0300,
+     {0x0F, 0x12, 0x10},
+     [](Machine& m) { m.bus.memory_image[0x0012] = 0x01; },
+     1,
      [](Machine& m) { EXPECT_EQ(m.cpu.pc, 0x0303); }},
-    {"Rmb7AndSmb0ChangeOneBit", 0x0300, {0x77, 0x12, 0x87, 0x12},
-     [](Machine& m) { m.bus.memory_image[0x0012] = 0x80; }, 2,
+    {"Rmb7AndSmb0ChangeOneBit",
+     0x0300,
+     {0x77, 0x12, 0x87, 0x12},
+     [](Machine& m) { m.bus.memory_image[0x0012] = 0x80; },
+     2,
      [](Machine& m) { EXPECT_EQ(m.bus.memory_image[0x0012], 0x01); }},
-    {"TakenBranchWrapsPastFFFF", 0xFFF0, {0xD0, 0x20}, nullptr, 1,
+    {"TakenBranchWrapsPastFFFF",
+     0xFFF0,
+     {0xD0, 0x20},
+     nullptr,
+     1,
      [](Machine& m) { EXPECT_EQ(m.cpu.pc, 0x0012); }},
-    {"OperandFetchWrapsPastFFFF", 0xFFFF, {0xA9},
-     [](Machine& m) { m.bus.memory_image[0x0000] = 0x77; }, 1,
+    {"OperandFetchWrapsPastFFFF",
+     0xFFFF,
+     {0xA9},
+     [](Machine& m) { m.bus.memory_image[0x0000] = 0x77; },
+     1,
      [](Machine& m) {
          EXPECT_EQ(m.cpu.a, 0x77);
          EXPECT_EQ(m.cpu.pc, 0x0001);
      }},
-    {"BraAlwaysBranchesBackward", 0x0300, {0x80, 0xFE}, nullptr, 1,
+    {"BraAlwaysBranchesBackward",
+     0x0300,
+     {0x80, 0xFE},
+     nullptr,
+     1,
      [](Machine& m) { EXPECT_EQ(m.cpu.pc, 0x0300); }},
-    {"StzStoresZeroWithoutTouchingFlags", 0x0300, {0x9C, 0x00, 0x20},
+    {"StzStoresZeroWithoutTouchingFlags",
+     0x0300,
+     {0x9C, 0x00, 0x20},
      [](Machine& m) {
          m.bus.memory_image[0x2000] = 0x55;
          m.cpu.internal_status = ST_N;
@@ -237,8 +302,11 @@ const ProgramCase program_cases[] = {
          EXPECT_EQ(m.bus.memory_image[0x2000], 0x00);
          EXPECT_EQ(m.cpu.internal_status, ST_N);
      }},
-    {"RolOfMemorySetsFlagsFromRotatedValue", 0x0300, {0x2E, 0x00, 0x04},
-     [](Machine& m) { m.bus.memory_image[0x0400] = 0x80; }, 1,
+    {"RolOfMemorySetsFlagsFromRotatedValue",
+     0x0300,
+     {0x2E, 0x00, 0x04},
+     [](Machine& m) { m.bus.memory_image[0x0400] = 0x80; },
+     1,
      [](Machine& m) {
          EXPECT_EQ(m.bus.memory_image[0x0400], 0x00);
          EXPECT_EQ(m.cpu.internal_status, ST_Z | ST_C);

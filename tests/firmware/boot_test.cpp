@@ -2,6 +2,7 @@
 // demo disk reaching its menu in fast and in slow disk speed.
 #include "firmware/firmware_fixture.h"
 
+#include <fstream>
 #include <iostream>
 
 namespace kelvaron::test {
@@ -69,6 +70,21 @@ TEST_F(Boot, TheControllerRomLoadsTheCountedSectorsAndEntersWithTheSlot) {
     EXPECT_EQ(memory[0x0A00], 0x72);
     EXPECT_EQ(memory[0x0AFF], 0x72);
     EXPECT_EQ(memory[0x0B00], 0x00) << "only three sectors are loaded";
+}
+
+TEST(DiskControllerRom, IsOnePageWithTheSignatureAndRunsInAnySlot) {
+    const auto read = [](const std::string& name) {
+        std::ifstream in(std::string(KELVARON_FIRMWARE_DIR) + "/" + name, std::ios::binary);
+        return std::vector<uint8_t>{std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>()};
+    };
+    const std::vector<uint8_t> rom = read("dsk.img");
+    ASSERT_EQ(rom.size(), 256u);
+    EXPECT_EQ(rom[0x01], 0x20);
+    EXPECT_EQ(rom[0x03], 0x00);
+    EXPECT_EQ(rom[0x05], 0x03);
+    EXPECT_EQ(rom[0x07], 0x3C);
+    EXPECT_EQ(read("dsk_slot4.img"), rom) << "linked for $C400 it must not differ";
 }
 
 TEST_F(Boot, ResetAfterTheBootReturnsToTheDemoMenu) {

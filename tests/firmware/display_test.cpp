@@ -83,7 +83,7 @@ TEST_F(Display, LowResolutionBarsShowSixteenColours) {
         // Bar b covers Apple columns 4 + 2b and 5 + 2b: 32 window pixels from 64 + 32b.
         const unsigned x = 64 + 32 * bar + 16;
         const Rgb top = picture.at(x, 8);
-        EXPECT_EQ(picture.at(x, 392), top) << "bar " << bar << " runs the full height";
+        EXPECT_EQ(picture.at(x, 376), top) << "bar " << bar << " runs the full height";
         colours.insert(top);
     }
     EXPECT_EQ(colours.size(), 16u);

@@ -53,15 +53,23 @@ TEST_F(Monitor, EditsTheLineAndRejectsWhatItDoesNotKnow) {
 }
 
 TEST_F(Monitor, BootCommandWithoutADiskComesBackWithAMessage) {
-    run_script("wait 800\ntype 6P\\r\nwait 800\ndump-memory memory.bin\n");
-    const auto memory = this->memory();
-    EXPECT_EQ(text_row(memory, 3), "*6P");
-    EXPECT_EQ(text_row(memory, 4), "NO DISK IN THE DRIVE");
+    for (const char* typed : {"type 6P\\r\n", "type 6\nkey CTRL+P\nkey RETURN\n"}) {
+        SCOPED_TRACE(typed);
+        run_script(std::string("wait 800\n") + typed + "wait 800\ndump-memory memory.bin\n");
+        EXPECT_EQ(text_row(memory(), 4), "NO DISK IN THE DRIVE");
+    }
 }
 
 TEST_F(Monitor, BootCommandOnASlotWithoutAController) {
     run_script("wait 800\ntype 5P\\r\nwait 100\ndump-memory memory.bin\n");
     EXPECT_EQ(text_row(memory(), 4), "NO DISK CONTROLLER IN THAT SLOT");
+}
+
+TEST_F(Monitor, BreakShowsWhereItHappened) {
+    run_script("wait 800\ntype 300: EA 00\\r\ntype 300G\\r\nwait 100\ndump-memory memory.bin\n");
+    const auto memory = this->memory();
+    EXPECT_EQ(text_row(memory, 5), "BRK AT 0301");
+    EXPECT_EQ(memory[text_row_address(6)], '*' | 0x80) << "back at the prompt";
 }
 
 } // namespace

@@ -28,6 +28,7 @@ constexpr double APPLE_CYCLES_PER_SECOND = 1020484;
 constexpr double PACED_SLICE_SECONDS = 0.002;
 constexpr uint64_t UNPACED_SLICE_CYCLES = 1'000'000;
 constexpr int FRAME_MS = 16;
+constexpr auto REFRESH_PERIOD = std::chrono::milliseconds(100);
 constexpr int PASTE_POLL_MS = 1;
 constexpr int NO_WINDOW_WAIT_MS = 5;
 constexpr uint8_t QUIT_KEY_MAKE = 0x37;
@@ -101,8 +102,7 @@ int SdlPlatform::run_program(Machine& m, std::string_view command_tail) {
         if (window_.is_open()) {
             serve_events(m, input_.pasting() ? PASTE_POLL_MS : FRAME_MS);
             input_.serve_paste(m);
-            window_.present(adapter_);
-            ++frames_;
+            present_if_due();
         }
     }
     emulation.join();
@@ -160,6 +160,19 @@ void SdlPlatform::serve_events(Machine& m, int timeout_ms) {
         if (window_.handle_event(event)) continue;
         input_.handle_event(event, m);
     } while (SDL_PollEvent(&event));
+}
+
+// A picture that has not changed is presented again only now and then (for the blinking
+// characters and a window uncovered), so an idle Apple costs next to nothing to show.
+void SdlPlatform::present_if_due() {
+    const uint32_t sequence = adapter_.update_sequence();
+    const Clock::time_point now = Clock::now();
+    if (frames_ != 0 && sequence == presented_sequence_ && now - presented_at_ < REFRESH_PERIOD)
+        return;
+    window_.present(adapter_);
+    presented_sequence_ = sequence;
+    presented_at_ = now;
+    ++frames_;
 }
 
 void SdlPlatform::take_screenshot() {

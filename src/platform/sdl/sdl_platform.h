@@ -51,6 +51,7 @@ class SdlPlatform : public Platform {
     // Opens the window on the main thread when the emulation thread has asked for it.
     void serve_display_request();
     void serve_events(Machine& m, int timeout_ms);
+    void present_if_due();
     void take_screenshot();
     void write_statistics(const Machine& m);
 
@@ -67,7 +68,10 @@ class SdlPlatform : public Platform {
     std::optional<Pacer> pacer_;
     std::atomic<bool> paced_{true};
     std::optional<Clock::time_point> first_slice_;
+    // Main thread only.
     uint64_t frames_ = 0;
+    uint32_t presented_sequence_ = 0;
+    Clock::time_point presented_at_;
 
     std::mutex mutex_;
     std::condition_variable changed_;

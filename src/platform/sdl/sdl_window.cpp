@@ -72,6 +72,7 @@ int SdlWindow::fitting_scale() const {
 }
 
 bool SdlWindow::handle_event(const SDL_Event& event) {
+    if (event.type == SDL_WINDOWEVENT) needs_present_ = true;
     if ((event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) ||
         event.key.keysym.scancode != SDL_SCANCODE_F11)
         return false;
@@ -82,24 +83,28 @@ bool SdlWindow::handle_event(const SDL_Event& event) {
 void SdlWindow::toggle_fullscreen() {
     const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    needs_present_ = true;
 }
 
-void SdlWindow::update_texture(Adapter& adapter) {
+bool SdlWindow::update_texture(Adapter& adapter) {
     const uint32_t before = adapter.update_sequence();
     const bool forced = unsettled_frames_ >= MAX_UNSETTLED_FRAMES;
     if (before % 2 != 0 && !forced) {
         ++unsettled_frames_;
-        return;
+        return false;
     }
     scan_out(adapter, SDL_GetTicks64(), frame_);
     std::atomic_thread_fence(std::memory_order_acquire);
     if (adapter.update_sequence() != before && !forced) {
         ++unsettled_frames_;
-        return;
+        return false;
     }
     unsettled_frames_ = 0;
-    SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(),
+    if (frame_.pixels == shown_.pixels) return false;
+    std::swap(frame_, shown_);
+    SDL_UpdateTexture(texture_, nullptr, shown_.pixels.data(),
                       Frame::WIDTH * static_cast<int>(sizeof(uint32_t)));
+    return true;
 }
 
 SDL_Rect SdlWindow::picture_rect() const {
@@ -117,7 +122,12 @@ SDL_Rect SdlWindow::picture_rect() const {
 }
 
 void SdlWindow::present(Adapter& adapter) {
-    update_texture(adapter);
+    const bool changed = update_texture(adapter);
+    if (!changed && !needs_present_) {
+        pace();
+        return;
+    }
+    needs_present_ = false;
     const SDL_Rect rect = picture_rect();
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);

@@ -1,0 +1,144 @@
+// The adapter model: mode sets, the EGA information call, the memory window and the scan-out.
+#include "display_fixture.h"
+#include "platform/adapter/scan_out.h"
+#include "platform/adapter/screen_text.h"
+#include "platform/adapter/screenshot.h"
+#include "support/machine_fixture.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace kelvaron::test {
+namespace {
+
+uint32_t pixel(const Frame& frame, int x, int y) {
+    return frame.pixels[static_cast<std::size_t>(y * Frame::WIDTH + x)];
+}
+
+TEST(AdapterModel, ModeSetClearsUnlessBit7IsSet) {
+    for (const AdapterChoice kind : {AdapterChoice::cga, AdapterChoice::ega}) {
+        Adapter adapter(kind);
+        adapter.bios_set_mode(0x04);
+        EXPECT_EQ(adapter.read(CGA_MEMORY), 0x00);
+        adapter.write(CGA_MEMORY, 0x5A);
+        adapter.bios_set_mode(0x80);
+        EXPECT_EQ(adapter.read(CGA_MEMORY), 0x5A);
+        adapter.bios_set_mode(0x00);
+        EXPECT_EQ(adapter.read(CGA_MEMORY), 0x20);
+        EXPECT_EQ(adapter.read(CGA_MEMORY + 1), 0x07);
+        EXPECT_EQ(adapter.cursor_shape() & HIDDEN_CURSOR, 0);
+    }
+}
+
+TEST(AdapterModel, EgaInformationFollowsTheKind) {
+    EXPECT_EQ(Adapter(AdapterChoice::cga).bios_ega_information(0xFF).bh, 0xFF);
+    EXPECT_EQ(Adapter(AdapterChoice::ega).bios_ega_information(0xFF).bh, 0x00);
+    EXPECT_EQ(Adapter(AdapterChoice::ega).bios_ega_information(0xFF).cl, 9);
+    EXPECT_EQ(Adapter(AdapterChoice::ega_normal).bios_ega_information(0xFF).cl, 6);
+}
+
+TEST(AdapterModel, EgaPlanesFollowMapMaskAndReadMap) {
+    Adapter adapter(AdapterChoice::ega);
+    adapter.bios_set_mode(0x0D);
+    adapter.write_sequencer(0x02, 0x05);
+    adapter.write(EGA_MEMORY + 10, 0xAB);
+    EXPECT_EQ(adapter.plane_byte(0, 10), 0xAB);
+    EXPECT_EQ(adapter.plane_byte(1, 10), 0x00);
+    EXPECT_EQ(adapter.plane_byte(2, 10), 0xAB);
+    adapter.write_graphics_controller(0x04, 2);
+    EXPECT_EQ(adapter.read(EGA_MEMORY + 10), 0xAB);
+    EXPECT_EQ(adapter.read(CGA_MEMORY), 0xFF); // no memory at B800h in this mode
+}
+
+TEST(ScanOut, EgaLowResolutionUsesTheLoadedPalette) {
+    DisplayMachine d{AdapterChoice::ega};
+    d.write(0x0400, 0x91); // upper block colour 1, lower colour 9
+    Frame frame;
+    scan_out(d.adapter(), 0, frame);
+    EXPECT_EQ(pixel(frame, 0, 0), 0xAA0000u);  // register 1 = 04h: red
+    EXPECT_EQ(pixel(frame, 0, 15), 0xFF5555u); // register 9 = 3Ch, a bright background
+}
+
+TEST(ScanOut, FlashingCharactersBlink) {
+    for (const AdapterChoice kind : {AdapterChoice::cga, AdapterChoice::ega}) {
+        DisplayMachine d{kind};
+        d.touch(TEXT);
+        d.write(0x0400, 0x60); // a flashing space: a full block
+        Frame shown;
+        Frame hidden;
+        scan_out(d.adapter(), 0, shown);
+        scan_out(d.adapter(), BLINK_HALF_PERIOD_MS, hidden);
+        EXPECT_EQ(pixel(shown, 8, 8), 0xAAAAAAu);
+        EXPECT_EQ(pixel(hidden, 8, 8), 0x000000u);
+    }
+}
+
+TEST(ScanOut, CgaHighResolutionColours) {
+    DisplayMachine d{AdapterChoice::cga};
+    d.touch(HIRES);
+    d.write(0x2000, 0x03); // pixel 0 value 2, pixel 1 value 1
+    Frame frame;
+    scan_out(d.adapter(), 0, frame);
+    EXPECT_EQ(pixel(frame, 0, 0), 0xFF55FFu);
+    EXPECT_EQ(pixel(frame, 2, 1), 0x55FFFFu);
+    EXPECT_EQ(pixel(frame, 4, 0), 0x000000u);
+}
+
+TEST(ScanOut, EgaHighResolutionFollowsTheDisplayStart) {
+    DisplayMachine d{AdapterChoice::ega};
+    d.touch(HIRES);
+    d.write(0x4000, 0x7F); // page 2, hidden but rendered
+    Frame frame;
+    scan_out(d.adapter(), 0, frame);
+    EXPECT_EQ(pixel(frame, 0, 0), 0x000000u);
+    d.touch(PAGE2);
+    scan_out(d.adapter(), 0, frame);
+    EXPECT_EQ(pixel(frame, 0, 0), 0xFFFFFFu);
+}
+
+TEST(ScreenText, ShowsTheTextModeAsUtf8) {
+    HeadlessMachine h;
+    dos_display_string(h.m(), "\xC9\xCD ok  \r\n");
+    const std::string text = screen_text(h.m().adapter);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "\u2554\u2550 ok");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
+    h.m().adapter.bios_set_mode(0x04);
+    EXPECT_EQ(screen_text(h.m().adapter), "");
+}
+
+TEST(Screenshot, WritesAPng) {
+    ScratchFolder folder;
+    Adapter adapter(AdapterChoice::ega);
+    ASSERT_TRUE(write_screenshot_png(adapter, "shot.png"));
+    const std::vector<uint8_t> bytes = folder.read("shot.png");
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(bytes[1], 'P');
+    EXPECT_FALSE(write_screenshot_png(adapter, "no/such/folder/shot.png"));
+}
+
+// The presenting thread scans out while the emulation thread renders; run under
+// ThreadSanitizer this shows the sharing is race-free.
+TEST(ScanOut, RunsBesideTheEmulationThread) {
+    DisplayMachine d{AdapterChoice::ega};
+    std::atomic<bool> done{false};
+    std::thread presenter([&] {
+        Frame frame;
+        while (!done.load())
+            scan_out(d.adapter(), 0, frame);
+    });
+    for (int round = 0; round < 20; ++round) {
+        d.touch_all({HIRES, PAGE2, PAGE1, TEXT, LORES, GRAPHICS});
+        for (uint16_t a = 0x0400; a < 0x0800; a += 3)
+            d.write(a, static_cast<uint8_t>(a));
+        d.touch(HIRES);
+        for (uint16_t a = 0x2000; a < 0x2400; ++a)
+            d.write(a, static_cast<uint8_t>(a));
+    }
+    done = true;
+    presenter.join();
+    SUCCEED();
+}
+
+} // namespace
+} // namespace kelvaron::test
