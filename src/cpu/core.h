@@ -38,6 +38,8 @@ struct Core {
     uint64_t base_cycles;
     uint64_t base_instructions;
     uint64_t budget;
+    // The disk's slow-mode accumulator; the Disk II handlers see and clear it in m.disk_timing.
+    int8_t disk_cycle_accumulator;
 
     // Longest stretch between two reloads; keeps both halves of the tally within 32 bits.
     static constexpr uint64_t MAX_BUDGET = uint64_t{1} << 31;
@@ -77,6 +79,7 @@ struct Core {
         pc = cpu.pc;
         base_cycles = cpu.emulated_cycles;
         base_instructions = cpu.instructions;
+        disk_cycle_accumulator = m.disk_timing.disk_cycle_accumulator;
         budget = deadline > base_cycles ? std::min(deadline - base_cycles, MAX_BUDGET) : 0;
         tally = uint64_t{0} - (budget << 32);
     }
@@ -91,6 +94,7 @@ struct Core {
         cpu.pc = pc;
         cpu.emulated_cycles = cycles();
         cpu.instructions = instructions();
+        m.disk_timing.disk_cycle_accumulator = disk_cycle_accumulator;
     }
 
     // --- fetches and addressing modes -----------------------------------------------------

@@ -15,22 +15,23 @@
 #include "cpu/opcode_cycles.h"
 #include "machine.h"
 
-// Packing the byte registers into vectors costs the loop half its speed.
+// Packing the byte registers into vectors costs the loop half its speed, and global common
+// subexpression elimination works against computed gotos.
 #if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("no-tree-slp-vectorize")
+#pragma GCC optimize("no-tree-slp-vectorize", "no-gcse")
 #endif
 
 namespace kelvaron {
 namespace {
 
 // The test comes before the addition, and the cycles beyond a nibble time are dropped.
-KELVARON_ALWAYS_INLINE void count_nibble_time(DiskTiming& timing, uint8_t cycles) {
-    if (timing.disk_cycle_accumulator >= NIBBLE_PERIOD_CYCLES) {
-        timing.disk_nibble_due = 1;
-        ++timing.disk_nibble_periods;
-        timing.disk_cycle_accumulator = 0;
+KELVARON_ALWAYS_INLINE void count_nibble_time(Core& c, uint64_t charge) {
+    if (c.disk_cycle_accumulator >= NIBBLE_PERIOD_CYCLES) [[unlikely]] {
+        c.m.disk_timing.disk_nibble_due = 1;
+        ++c.m.disk_timing.disk_nibble_periods;
+        c.disk_cycle_accumulator = 0;
     }
-    timing.disk_cycle_accumulator = static_cast<int8_t>(timing.disk_cycle_accumulator + cycles);
+    c.disk_cycle_accumulator = static_cast<int8_t>(c.disk_cycle_accumulator + (charge >> 32));
 }
 
 // What one instruction adds to the tally of Core: its cycles in the high half, one
@@ -57,7 +58,7 @@ struct DispatchTable {
     do {                                                                                           \
         if (c.budget_spent()) goto slice_end;                                                      \
         opcode = c.fetch();                                                                        \
-        if constexpr (DiskSlow) count_nibble_time(m.disk_timing, opcode_cycles[opcode]);           \
+        if constexpr (DiskSlow) count_nibble_time(c, table.charges[opcode]);                       \
         c.charge(table.charges[opcode]);                                                           \
         if (m.events.event_marker.load(std::memory_order_relaxed)) [[unlikely]]                    \
             goto event;                                                                            \

@@ -7,6 +7,10 @@
 namespace kelvaron {
 namespace {
 
+// Adapter bytes a redraw writes per line: 280 pixels at four a byte (CGA) or eight (EGA).
+constexpr std::size_t CGA_LINE_BYTES = 70;
+constexpr std::size_t EGA_LINE_BYTES = 35;
+
 constexpr std::array<uint8_t, 256> REVERSED_BITS = [] {
     std::array<uint8_t, 256> table{};
     for (int v = 0; v < 256; ++v)
@@ -76,8 +80,7 @@ template <uint16_t Page> void ega_hires_write(Machine& m, uint16_t address, uint
                                 : (value & 0x7Fu) | (memory[address + 1] & 1u) << 7;
     const uint8_t own = odd ? 0x7F : 0xFE;
     const unsigned s = EGA_WINDOW_POSITION[c & 7];
-    const uint32_t at =
-        EGA_MEMORY + area + EGA_HIRES_OFFSET_BY_I[(address >> 7) & 0x3F] + k_offset;
+    const uint32_t at = EGA_MEMORY + area + EGA_HIRES_OFFSET_BY_I[(address >> 7) & 0x3F] + k_offset;
     const PlanePattern pattern = EGA_COLOUR_PATTERN[window];
     Adapter& adapter = m.adapter;
     select_plane(m, 0);
@@ -116,16 +119,17 @@ void draw_cga_hires_page(Machine& m) {
     Adapter& adapter = m.adapter;
     const uint32_t base = m.display.adapter_base;
     walk_hires_page(m.bus.memory_image + page, [&](int y, const uint8_t* source) {
-        const uint32_t line = base + static_cast<uint32_t>((y & 1) * 0x2000 + (y >> 1) * 80);
         // Four Apple bytes (28 pixels) fill seven adapter bytes.
+        std::array<uint8_t, CGA_LINE_BYTES> line{};
         for (int run = 0; run < 10; ++run) {
             uint64_t pixels = 0;
             for (int q = 0; q < 4; ++q)
                 pixels = pixels << 14 | CGA_PIXEL_PATTERN[q & 1][source[4 * run + q] & 0x7F];
             for (int n = 0; n < 7; ++n)
-                adapter.write(line + static_cast<uint32_t>(7 * run + n),
-                              static_cast<uint8_t>(pixels >> (48 - 8 * n)));
+                line[7 * run + n] = static_cast<uint8_t>(pixels >> (48 - 8 * n));
         }
+        adapter.write_run(base + static_cast<uint32_t>((y & 1) * 0x2000 + (y >> 1) * 80),
+                          line.data(), line.size());
     });
 }
 
@@ -134,7 +138,7 @@ void draw_ega_hires_page(Machine& m, uint16_t page, uint16_t area) {
     for (unsigned plane = 0; plane < 3; ++plane) {
         adapter.write_sequencer(0x02, static_cast<uint8_t>(1u << plane));
         walk_hires_page(m.bus.memory_image + page, [&](int y, const uint8_t* source) {
-            const uint32_t line = EGA_MEMORY + area + static_cast<uint32_t>(y * 40);
+            std::array<uint8_t, EGA_LINE_BYTES> line{};
             // Eight Apple bytes (56 pixels) fill seven adapter bytes; bit i = pixel i.
             for (int run = 0; run < 5; ++run) {
                 uint64_t lit = 0;
@@ -146,16 +150,17 @@ void draw_ega_hires_page(Machine& m, uint16_t page, uint16_t area) {
                 }
                 for (int n = 0; n < 7; ++n) {
                     const unsigned window = static_cast<unsigned>(lit >> (8 * n)) & 0xFF;
-                    uint8_t out;
+                    uint8_t& out = line[7 * run + n];
                     if (plane == 0)
                         out = REVERSED_BITS[(palette >> (8 * n)) & 0xFF];
                     else if (plane == 1)
                         out = EGA_COLOUR_PATTERN[window].plane1;
                     else
                         out = EGA_COLOUR_PATTERN[window].plane2;
-                    adapter.write(line + static_cast<uint32_t>(7 * run + n), out);
                 }
             }
+            adapter.write_run(EGA_MEMORY + area + static_cast<uint32_t>(y * 40), line.data(),
+                              line.size());
         });
     }
 }

@@ -4,11 +4,11 @@
 // set-ups, the eight video switches $C050-$C057 on both paths, the full redraws, the EGA
 // palettes and the dual-page option. Reads of $C050-$C057 act as writes do and give the
 // open-bus value.
+#include "display/video_modes.h"
 #include "display/adapter_control.h"
 #include "display/display.h"
 #include "display/hires_rendering.h"
 #include "display/text_rendering.h"
-#include "display/video_modes.h"
 #include "display/video_tables.h"
 
 #include "bus/soft_switches.h"
@@ -39,7 +39,7 @@ void detect(Machine& m) {
 // --- the switches ------------------------------------------------------------------------------
 
 // The bit each switch sets; its complement is cleared.
-constexpr std::array<uint8_t, 8> SWITCH_SETS{VM_GRAPHICS, VM_TEXT, VM_FULL,  VM_MIXED,
+constexpr std::array<uint8_t, 8> SWITCH_SETS{VM_GRAPHICS, VM_TEXT,  VM_FULL,  VM_MIXED,
                                              VM_PAGE1,    VM_PAGE2, VM_LORES, VM_HIRES};
 
 constexpr uint8_t complement(uint8_t bit) {
@@ -186,9 +186,8 @@ struct VideoHandlers {
 };
 
 template <bool Ega, std::size_t... I>
-constexpr VideoHandlers video_handlers(WriteHandler text1, WriteHandler text2,
-                                       WriteHandler hires1, WriteHandler hires2,
-                                       std::index_sequence<I...>) {
+constexpr VideoHandlers video_handlers(WriteHandler text1, WriteHandler text2, WriteHandler hires1,
+                                       WriteHandler hires2, std::index_sequence<I...>) {
     return {text1,
             text2,
             hires1,
@@ -222,7 +221,8 @@ void install(Machine& m, const VideoHandlers& handlers) {
 
 } // namespace
 
-// --- operations shared with the console -------------------------------------------------------------
+// --- operations shared with the console
+// -------------------------------------------------------------
 
 void load_palette(Machine& m) {
     const uint8_t mode = m.display.video_mode;
@@ -298,7 +298,8 @@ void ega_mode_setup(Machine& m) {
     load_palette(m);
 }
 
-// --- the display's public operations ----------------------------------------------------------------
+// --- the display's public operations
+// ----------------------------------------------------------------
 
 void display_init(Machine& m) {
     if (!m.platform.open_display()) shutdown(m, EXIT_FATAL_ERROR);
@@ -335,8 +336,7 @@ void set_dual_page(Machine& m, bool on) {
 
 void service_display_requests(Machine& m) {
     const uint8_t requested = m.display.dual_page.load(std::memory_order_relaxed);
-    if (!ega_path(m) || m.display.console_open || requested == m.display.dual_page_applied)
-        return;
+    if (!ega_path(m) || m.display.console_open || requested == m.display.dual_page_applied) return;
     m.display.dual_page_applied = requested;
     if (!hires_shown(m.display.video_mode)) return;
     AdapterUpdate update(m.adapter);

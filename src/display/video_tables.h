@@ -45,17 +45,28 @@ constexpr std::array<uint16_t, 256> CHARACTER_TABLE = [] {
     std::array<uint16_t, 256> table{};
     for (int v = 0; v < 256; ++v) {
         const auto byte = static_cast<uint8_t>(v);
-        if (v < 0x20) table[v] = cell(byte + 0x40, INVERSE);
-        else if (v < 0x40) table[v] = cell(byte, INVERSE);
-        else if (v < 0x60) table[v] = cell(byte, FLASHING);
-        else if (v == 0x60) table[v] = cell(FULL_BLOCK, FLASHING);
-        else if (v < 0x80) table[v] = cell(byte - 0x40, FLASHING);
-        else if (v < 0xA0) table[v] = cell(byte - 0x40, NORMAL);
-        else if (v < 0xC0) table[v] = cell(byte - 0x80, NORMAL);
-        else if (v < 0xE0) table[v] = cell(byte - 0x80, NORMAL);
-        else if (v == 0xE0) table[v] = cell(0x20, NORMAL);
-        else if (v < 0xFB) table[v] = cell(byte - 0x80, NORMAL);
-        else table[v] = cell(byte - 0xC0, NORMAL);
+        if (v < 0x20)
+            table[v] = cell(byte + 0x40, INVERSE);
+        else if (v < 0x40)
+            table[v] = cell(byte, INVERSE);
+        else if (v < 0x60)
+            table[v] = cell(byte, FLASHING);
+        else if (v == 0x60)
+            table[v] = cell(FULL_BLOCK, FLASHING);
+        else if (v < 0x80)
+            table[v] = cell(byte - 0x40, FLASHING);
+        else if (v < 0xA0)
+            table[v] = cell(byte - 0x40, NORMAL);
+        else if (v < 0xC0)
+            table[v] = cell(byte - 0x80, NORMAL);
+        else if (v < 0xE0)
+            table[v] = cell(byte - 0x80, NORMAL);
+        else if (v == 0xE0)
+            table[v] = cell(0x20, NORMAL);
+        else if (v < 0xFB)
+            table[v] = cell(byte - 0x80, NORMAL);
+        else
+            table[v] = cell(byte - 0xC0, NORMAL);
     }
     return table;
 }();
@@ -72,7 +83,8 @@ constexpr std::array<uint16_t, 256> EGA_MIXED_TEXT_TABLE = [] {
 }();
 
 // Apple colour number -> CGA colour number.
-constexpr std::array<uint8_t, 16> CGA_COLOUR_MAP{0, 13, 1, 5, 2, 8, 9, 11, 6, 4, 7, 12, 10, 14, 3, 15};
+constexpr std::array<uint8_t, 16> CGA_COLOUR_MAP{0, 13, 1, 5,  2,  8,  9, 11,
+                                                 6, 4,  7, 12, 10, 14, 3, 15};
 
 // Low-resolution block cells of the CGA path: the upper half block, the upper colour as the
 // foreground and the lower colour as the background.
@@ -141,8 +153,8 @@ constexpr std::array<uint16_t, 128> EGA_HIRES_OFFSET_BY_K = [] {
     for (int k = 0; k < 128; ++k) {
         const int c = k % 40;
         const int x0 = c % 2 == 0 ? 7 * c : 7 * c - 1;
-        table[k] = k < SHOWN_PER_BLOCK ? static_cast<uint16_t>((k / 40) * 64 * 40 + x0 / 8)
-                                       : NOT_SHOWN;
+        table[k] =
+            k < SHOWN_PER_BLOCK ? static_cast<uint16_t>((k / 40) * 64 * 40 + x0 / 8) : NOT_SHOWN;
     }
     return table;
 }();
@@ -193,7 +205,8 @@ constexpr std::array<PlanePattern, 256> EGA_COLOUR_PATTERN = [] {
     return table;
 }();
 
-// --- EGA palettes: 16 registers and the border -----------------------------------------------------
+// --- EGA palettes: 16 registers and the border
+// -----------------------------------------------------
 
 using Palette = std::array<uint8_t, 17>;
 

@@ -42,8 +42,8 @@ TEST_P(Console, FillBounds) {
     const struct {
         int top, left, bottom, right, cells;
     } cases[] = {
-        {0, 0, 25, 39, 0},  {0, 0, 24, 40, 0}, {3, 3, 2, 5, 0}, {3, 6, 3, 5, 0},
-        {25, 0, 25, 0, 0},  {7, 9, 7, 9, 1},   {0, 0, 24, 39, 1000}, {24, 0, 24, 39, 40},
+        {0, 0, 25, 39, 0}, {0, 0, 24, 40, 0}, {3, 3, 2, 5, 0},      {3, 6, 3, 5, 0},
+        {25, 0, 25, 0, 0}, {7, 9, 7, 9, 1},   {0, 0, 24, 39, 1000}, {24, 0, 24, 39, 40},
     };
     for (const auto& c : cases) {
         console_enter(d.m());
@@ -99,8 +99,7 @@ TEST_P(Console, DisplayStringIsTeletypeOutput) {
     EXPECT_EQ(console_cell(d.adapter(), 24, 9), CONSOLE_BLANK);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, Console,
-                         ::testing::Values(AdapterChoice::cga, AdapterChoice::ega));
+INSTANTIATE_TEST_SUITE_P(Paths, Console, ::testing::Values(AdapterChoice::cga, AdapterChoice::ega));
 
 TEST(DisplayString, AlsoGoesToStandardOutputAndTheBannerMode) {
     HeadlessMachine h;

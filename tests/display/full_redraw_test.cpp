@@ -80,9 +80,11 @@ void expect_cga_hires(Expected& e, const uint8_t* memory, uint16_t page) {
     for (int y = 0; y < 192; ++y)
         for (int x = 0; x < 280; ++x) {
             const int value = lit(memory, page, y, x) ? (x % 2 == 0 ? 2 : 1) : 0;
-            const std::size_t offset = static_cast<std::size_t>((y & 1) * 0x2000 + (y / 2) * 80 + x / 4);
+            const std::size_t offset =
+                static_cast<std::size_t>((y & 1) * 0x2000 + (y / 2) * 80 + x / 4);
             const int shift = 6 - 2 * (x % 4);
-            e.bytes[offset] = static_cast<uint8_t>((e.bytes[offset] & ~(3 << shift)) | value << shift);
+            e.bytes[offset] =
+                static_cast<uint8_t>((e.bytes[offset] & ~(3 << shift)) | value << shift);
         }
 }
 
@@ -176,15 +178,13 @@ TEST_P(FullRedraw, AdapterMemoryIsWhatTheRulesGive) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryMode, FullRedraw,
-    ::testing::Combine(::testing::Values(AdapterChoice::cga, AdapterChoice::ega),
-                       ::testing::Values(ModeCase{"text_page1", 0xB4, true},
-                                         ModeCase{"text_page2", 0xD2, true},
-                                         ModeCase{"lores_page1", 0xE1, true},
-                                         ModeCase{"lores_page2", 0xC3, true},
-                                         ModeCase{"lores_mixed", 0x69, true},
-                                         ModeCase{"hires_page1", 0xA5, false},
-                                         ModeCase{"hires_page2", 0x87, false},
-                                         ModeCase{"hires_dual_page", 0x87, true})),
+    ::testing::Combine(
+        ::testing::Values(AdapterChoice::cga, AdapterChoice::ega),
+        ::testing::Values(ModeCase{"text_page1", 0xB4, true}, ModeCase{"text_page2", 0xD2, true},
+                          ModeCase{"lores_page1", 0xE1, true}, ModeCase{"lores_page2", 0xC3, true},
+                          ModeCase{"lores_mixed", 0x69, true}, ModeCase{"hires_page1", 0xA5, false},
+                          ModeCase{"hires_page2", 0x87, false},
+                          ModeCase{"hires_dual_page", 0x87, true})),
     [](const auto& info) {
         return std::string(std::get<0>(info.param) == AdapterChoice::cga ? "cga_" : "ega_") +
                std::get<1>(info.param).name;

@@ -58,7 +58,7 @@ class EgaHires : public ::testing::Test {
     uint8_t plane(unsigned p, uint32_t offset) { return d.plane(p, offset); }
 };
 
-TEST(EgaColourPattern, SpecifiedWindows) {
+TEST(EgaColourPattern, ExampleWindows) {
     const struct {
         uint8_t j, plane2, plane1;
     } cases[] = {{0x01, 0xC0, 0x00}, {0x06, 0x90, 0xE0}, {0x60, 0x0D, 0x0E}, {0xFF, 0x00, 0xFF}};

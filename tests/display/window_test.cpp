@@ -7,8 +7,8 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -146,7 +146,10 @@ bool window_shows(Display* display, const std::vector<Sample>& samples, std::str
     if (!image) return false;
     // The picture fills the window at 4:3 (KELVARON_SCALE=2: 640 x 480), centred.
     int width = attributes.width, height = attributes.height;
-    if (width * 3 > height * 4) width = height * 4 / 3; else height = width * 3 / 4;
+    if (width * 3 > height * 4)
+        width = height * 4 / 3;
+    else
+        height = width * 3 / 4;
     const int left = (attributes.width - width) / 2;
     const int top = (attributes.height - height) / 2;
     bool all = true;

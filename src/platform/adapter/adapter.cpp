@@ -63,9 +63,10 @@ void Adapter::bios_set_mode(uint8_t al) {
 }
 
 void Adapter::load_default_palette(uint8_t mode) {
-    const auto& registers = mode == 0x04                                         ? CGA_GRAPHICS_PALETTE
-                            : is_text_mode(mode) && kind_ == AdapterChoice::ega ? ENHANCED_TEXT_PALETTE
-                                                                                : STANDARD_PALETTE;
+    const auto& registers = mode == 0x04 ? CGA_GRAPHICS_PALETTE
+                            : is_text_mode(mode) && kind_ == AdapterChoice::ega
+                                ? ENHANCED_TEXT_PALETTE
+                                : STANDARD_PALETTE;
     for (std::size_t i = 0; i < PALETTE_REGISTERS; ++i)
         palette_[i].store(registers[i], std::memory_order_relaxed);
 }
@@ -73,7 +74,8 @@ void Adapter::load_default_palette(uint8_t mode) {
 void Adapter::clear_memory(bool text) {
     if (!is_ega()) {
         for (std::size_t i = 0; i < CGA_MEMORY_SIZE; ++i)
-            store(0, static_cast<uint32_t>(i), text ? (i & 1 ? BLANK_ATTRIBUTE : BLANK_CHARACTER) : 0);
+            store(0, static_cast<uint32_t>(i),
+                  text ? (i & 1 ? BLANK_ATTRIBUTE : BLANK_CHARACTER) : 0);
         return;
     }
     for (uint32_t i = 0; i < PLANE_SIZE; ++i) {
@@ -173,16 +175,22 @@ void Adapter::write_crtc(uint8_t index, uint8_t value) {
     if (index == 0x0D) start_low_.store(value, std::memory_order_relaxed);
 }
 
-void Adapter::write_sequencer(uint8_t index, uint8_t value) {
-    if (is_ega() && index == 0x02) map_mask_ = value & 0x0F;
+void Adapter::set_miscellaneous(uint8_t value) {
+    miscellaneous_ = value;
+    update_window();
 }
 
-void Adapter::write_graphics_controller(uint8_t index, uint8_t value) {
-    if (!is_ega()) return;
-    if (index == 0x04) read_map_ = value & 0x03;
-    if (index == 0x06) {
-        miscellaneous_ = value;
-        update_window();
+void Adapter::write_run(uint32_t address, const uint8_t* bytes, std::size_t count) {
+    const uint32_t first = address - window_base_;
+    if (odd_even_ || first >= window_size_ || window_size_ - first < count) {
+        for (std::size_t i = 0; i < count; ++i)
+            write(address + static_cast<uint32_t>(i), bytes[i]);
+        return;
+    }
+    for (unsigned plane = 0; plane < 4; ++plane) {
+        if (((map_mask_ >> plane) & 1) == 0) continue;
+        for (std::size_t i = 0; i < count; ++i)
+            store(plane, (first + static_cast<uint32_t>(i)) & offset_mask_, bytes[i]);
     }
 }
 

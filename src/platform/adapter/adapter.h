@@ -72,8 +72,14 @@ class Adapter {
     // Ports 3D4h/3D5h.
     void write_crtc(uint8_t index, uint8_t value);
     // Ports 3C4h/3C5h and 3CEh/3CFh, EGA only.
-    void write_sequencer(uint8_t index, uint8_t value);
-    void write_graphics_controller(uint8_t index, uint8_t value);
+    void write_sequencer(uint8_t index, uint8_t value) {
+        if (is_ega() && index == 0x02) map_mask_ = value & 0x0F;
+    }
+    void write_graphics_controller(uint8_t index, uint8_t value) {
+        if (!is_ega()) return;
+        if (index == 0x04) read_map_ = value & 0x03;
+        if (index == 0x06) set_miscellaneous(value);
+    }
 
     // --- memory as the processor sees it (linear addresses, A0000h-BFFFFh) ---------------------
     void write(uint32_t address, uint8_t value) {
@@ -93,6 +99,8 @@ class Adapter {
         if (odd_even_) return plane_byte(offset & 1, (offset & 0xFFFE) & offset_mask_);
         return plane_byte(read_map_, offset & offset_mask_);
     }
+    // count bytes to consecutive addresses, as a string store would write them.
+    void write_run(uint32_t address, const uint8_t* bytes, std::size_t count);
     // A little-endian word: the low byte at address, the high byte after it.
     void write16(uint32_t address, uint16_t value) {
         write(address, static_cast<uint8_t>(value));
@@ -146,6 +154,7 @@ class Adapter {
         std::atomic_ref<uint8_t>(memory_->planes[plane][offset])
             .store(value, std::memory_order_relaxed);
     }
+    void set_miscellaneous(uint8_t value);
     void update_window();
     void clear_memory(bool text);
     void load_default_palette(uint8_t mode);

@@ -86,8 +86,9 @@ void scan_cga_graphics(const Adapter& adapter, const std::array<uint32_t, 4>& co
             const uint32_t offset = base + n;
             // An EGA keeps this mode's bytes in planes 0 and 1, even and odd addresses apart.
             const uint8_t byte =
-                adapter.is_ega() ? adapter.plane_byte(offset & 1, offset & 0xFFFE & (PLANE_SIZE - 1))
-                                 : adapter.plane_byte(0, offset & (CGA_MEMORY_SIZE - 1));
+                adapter.is_ega()
+                    ? adapter.plane_byte(offset & 1, offset & 0xFFFE & (PLANE_SIZE - 1))
+                    : adapter.plane_byte(0, offset & (CGA_MEMORY_SIZE - 1));
             for (int p = 0; p < 4; ++p)
                 line[n * 4 + p] = colours[(byte >> (6 - 2 * p)) & 3];
         }

@@ -6,14 +6,19 @@
 namespace kelvaron {
 namespace {
 
-constexpr int BUFFER_SAMPLES = 512; // 10.7 ms per callback
+// 10 ms per callback; also what the dummy and disk drivers of SDL wait between callbacks, so
+// they keep time with the emulation too.
+constexpr int BUFFER_SAMPLES = 480;
 // How far the sound trails the emulation: the slice length and the callback's jitter fit in
 // it, and with the device buffer it stays under 50 ms.
 constexpr double LATENCY_SECONDS = 0.025;
 // A cursor further than this from where it should be is set anew (start, stall, new speed).
 constexpr double RESYNC_SECONDS = 0.1;
 // The small rate correction that keeps the audio clock on the emulation's.
+// 20 ms off gives the largest correction, 0.5 %: a few cents, never heard as a pitch change.
 constexpr double MAX_RATE_CORRECTION = 0.005;
+constexpr double CORRECTION_PER_SECOND = MAX_RATE_CORRECTION / 0.02;
+constexpr double ERROR_SMOOTHING = 0.05;
 // The click: five periods at 4 kHz, then a short silence.
 constexpr int CLICK_HALF_PERIOD = AUDIO_SAMPLE_RATE / 8000;
 constexpr int CLICK_SOUND = 10 * CLICK_HALF_PERIOD;
@@ -109,9 +114,12 @@ void SdlAudio::fill(float* out, int count) {
         playing_rate_ = rate;
         renderer_.jump_to(wanted_start);
         drop_flips_before(wanted_start);
+        smoothed_error_ = 0;
     }
-    const double correction =
-        std::clamp(error / (rate * 1.0), -MAX_RATE_CORRECTION, MAX_RATE_CORRECTION);
+    // The slices make the published count jump by a few ms; the average does not.
+    smoothed_error_ += (error / rate - smoothed_error_) * ERROR_SMOOTHING;
+    const double correction = std::clamp(smoothed_error_ * CORRECTION_PER_SECOND,
+                                         -MAX_RATE_CORRECTION, MAX_RATE_CORRECTION);
     double cycles_per_sample = rate / AUDIO_SAMPLE_RATE * (1 + correction);
     const double end = renderer_.cursor() + cycles_per_sample * count;
     if (end > static_cast<double>(published)) {

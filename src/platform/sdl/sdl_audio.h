@@ -57,6 +57,7 @@ class SdlAudio {
     SpeakerRenderer renderer_;
     std::vector<uint64_t> due_flips_;
     double playing_rate_ = 0;
+    double smoothed_error_ = 0; // seconds the cursor lags where it should be
     int click_position_ = -1;
 
     SDL_AudioDeviceID device_ = 0;

@@ -66,7 +66,7 @@ std::string screenshot_name() {
 } // namespace
 
 SdlPlatform::SdlPlatform(const HostSettings& settings)
-    : settings_(settings), window_(settings_),
+    : settings_(settings), adapter_(settings.adapter), window_(settings_),
       input_(
           HostKeyActions{[this] { paced_.store(!paced_.load()); }, [this] { take_screenshot(); }}) {
     paced_.store(settings_.speed.has_value());

@@ -55,6 +55,8 @@ bool SdlWindow::try_open() {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                  Frame::WIDTH, Frame::HEIGHT);
     if (!texture_) return false;
+    SDL_UpdateTexture(texture_, nullptr, shown_.pixels.data(),
+                      Frame::WIDTH * static_cast<int>(sizeof(uint32_t)));
     SDL_DisplayMode mode{};
     const int refresh = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0
                             ? mode.refresh_rate
