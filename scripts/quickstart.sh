@@ -4,7 +4,7 @@
 #                                our own firmware and demo disk
 #   scripts/quickstart.sh test   installs the Debian packages, builds, and runs every test
 #                                (normal build, then AddressSanitizer + UndefinedBehaviorSanitizer,
-#                                then the threaded tests under ThreadSanitizer)
+#                                then under ThreadSanitizer)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -45,7 +45,9 @@ test)
     build build-asan -DKELVARON_SANITIZE=ON -DKELVARON_BENCH=OFF
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
     build build-tsan -DKELVARON_TSAN=ON -DKELVARON_BENCH=OFF
-    ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R Threaded
+    # The window test is left out here: the software renderer of the virtual display has
+    # races of its own that are not ours.
+    ctest --test-dir build-tsan --output-on-failure -j "$jobs" -E Window
     ;;
 *)
     echo "usage: scripts/quickstart.sh run|test" >&2

@@ -38,15 +38,18 @@ struct Core {
     uint64_t base_cycles;
     uint64_t base_instructions;
     uint64_t budget;
-    // The disk's slow-mode accumulator; the Disk II handlers see and clear it in m.disk_timing.
-    int8_t disk_cycle_accumulator;
+    // The disk's slow-mode accumulator, copied only while it counts; the Disk II handlers see
+    // and clear it in m.disk_timing.
+    const bool disk_slow;
+    int8_t disk_cycle_accumulator = 0;
 
     // Longest stretch between two reloads; keeps both halves of the tally within 32 bits.
     static constexpr uint64_t MAX_BUDGET = uint64_t{1} << 31;
     static constexpr uint64_t ONE_INSTRUCTION = 1;
 
-    KELVARON_ALWAYS_INLINE Core(Machine& machine, uint64_t slice_deadline)
-        : m(machine), mem(machine.bus.memory_image), deadline(slice_deadline) {
+    KELVARON_ALWAYS_INLINE Core(Machine& machine, uint64_t slice_deadline, bool counting_disk)
+        : m(machine), mem(machine.bus.memory_image), deadline(slice_deadline),
+          disk_slow(counting_disk) {
         load();
     }
 
@@ -79,7 +82,7 @@ struct Core {
         pc = cpu.pc;
         base_cycles = cpu.emulated_cycles;
         base_instructions = cpu.instructions;
-        disk_cycle_accumulator = m.disk_timing.disk_cycle_accumulator;
+        if (disk_slow) disk_cycle_accumulator = m.disk_timing.disk_cycle_accumulator;
         budget = deadline > base_cycles ? std::min(deadline - base_cycles, MAX_BUDGET) : 0;
         tally = uint64_t{0} - (budget << 32);
     }
@@ -94,7 +97,7 @@ struct Core {
         cpu.pc = pc;
         cpu.emulated_cycles = cycles();
         cpu.instructions = instructions();
-        m.disk_timing.disk_cycle_accumulator = disk_cycle_accumulator;
+        if (disk_slow) m.disk_timing.disk_cycle_accumulator = disk_cycle_accumulator;
     }
 
     // --- fetches and addressing modes -----------------------------------------------------

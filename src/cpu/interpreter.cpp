@@ -118,7 +118,7 @@ template <bool DiskSlow> void interpret(Machine& m, uint64_t deadline) {
     }, CHARGES};
     // clang-format on
 
-    Core c(m, deadline);
+    Core c(m, deadline, DiskSlow);
     uint8_t opcode;
     KELVARON_NEXT;
 
