@@ -38,18 +38,13 @@ struct Core {
     uint64_t base_cycles;
     uint64_t base_instructions;
     uint64_t budget;
-    // The disk's slow-mode accumulator, copied only while it counts; the Disk II handlers see
-    // and clear it in m.disk_timing.
-    const bool disk_slow;
-    int8_t disk_cycle_accumulator = 0;
 
     // Longest stretch between two reloads; keeps both halves of the tally within 32 bits.
     static constexpr uint64_t MAX_BUDGET = uint64_t{1} << 31;
     static constexpr uint64_t ONE_INSTRUCTION = 1;
 
-    KELVARON_ALWAYS_INLINE Core(Machine& machine, uint64_t slice_deadline, bool counting_disk)
-        : m(machine), mem(machine.bus.memory_image), deadline(slice_deadline),
-          disk_slow(counting_disk) {
+    KELVARON_ALWAYS_INLINE Core(Machine& machine, uint64_t slice_deadline)
+        : m(machine), mem(machine.bus.memory_image), deadline(slice_deadline) {
         load();
     }
 
@@ -82,7 +77,6 @@ struct Core {
         pc = cpu.pc;
         base_cycles = cpu.emulated_cycles;
         base_instructions = cpu.instructions;
-        if (disk_slow) disk_cycle_accumulator = m.disk_timing.disk_cycle_accumulator;
         budget = deadline > base_cycles ? std::min(deadline - base_cycles, MAX_BUDGET) : 0;
         tally = uint64_t{0} - (budget << 32);
     }
@@ -97,7 +91,6 @@ struct Core {
         cpu.pc = pc;
         cpu.emulated_cycles = cycles();
         cpu.instructions = instructions();
-        if (disk_slow) m.disk_timing.disk_cycle_accumulator = disk_cycle_accumulator;
     }
 
     // --- fetches and addressing modes -----------------------------------------------------

@@ -25,13 +25,13 @@ namespace kelvaron {
 namespace {
 
 // The test comes before the addition, and the cycles beyond a nibble time are dropped.
-KELVARON_ALWAYS_INLINE void count_nibble_time(Core& c, uint64_t charge) {
-    if (c.disk_cycle_accumulator >= NIBBLE_PERIOD_CYCLES) [[unlikely]] {
-        c.m.disk_timing.disk_nibble_due = 1;
-        ++c.m.disk_timing.disk_nibble_periods;
-        c.disk_cycle_accumulator = 0;
+KELVARON_ALWAYS_INLINE void count_nibble_time(DiskTiming& timing, uint8_t cycles) {
+    if (timing.disk_cycle_accumulator >= NIBBLE_PERIOD_CYCLES) {
+        timing.disk_nibble_due = 1;
+        ++timing.disk_nibble_periods;
+        timing.disk_cycle_accumulator = 0;
     }
-    c.disk_cycle_accumulator = static_cast<int8_t>(c.disk_cycle_accumulator + (charge >> 32));
+    timing.disk_cycle_accumulator = static_cast<int8_t>(timing.disk_cycle_accumulator + cycles);
 }
 
 // What one instruction adds to the tally of Core: its cycles in the high half, one
@@ -58,7 +58,7 @@ struct DispatchTable {
     do {                                                                                           \
         if (c.budget_spent()) goto slice_end;                                                      \
         opcode = c.fetch();                                                                        \
-        if constexpr (DiskSlow) count_nibble_time(c, table.charges[opcode]);                       \
+        if constexpr (DiskSlow) count_nibble_time(m.disk_timing, opcode_cycles[opcode]);           \
         c.charge(table.charges[opcode]);                                                           \
         if (m.events.event_marker.load(std::memory_order_relaxed)) [[unlikely]]                    \
             goto event;                                                                            \
@@ -118,7 +118,7 @@ template <bool DiskSlow> void interpret(Machine& m, uint64_t deadline) {
     }, CHARGES};
     // clang-format on
 
-    Core c(m, deadline, DiskSlow);
+    Core c(m, deadline);
     uint8_t opcode;
     KELVARON_NEXT;
 

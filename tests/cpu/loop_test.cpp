@@ -158,7 +158,7 @@ TEST_F(Events, PullingTheStatusClearsTheMarker) {
     m.cpu.s = 0xFE;
     mem[0x01FF] = 0xFF;
     m.events.event_marker = true; // as if the tick came while PLP ran
-    Core core(m, UINT64_MAX, false);
+    Core core(m, UINT64_MAX);
     instructions::pull_status(core);
     core.store();
     EXPECT_FALSE(m.events.event_marker);
