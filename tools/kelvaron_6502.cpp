@@ -79,16 +79,16 @@ uint8_t status_as_pushed(const ProcessorState& cpu) {
 
 // --- running a program ---------------------------------------------------------------------
 
-void load_into(Bare& bare, const std::string& spec) {
-    const auto at = spec.rfind('@');
+void load_into(Bare& bare, const std::string& load_request) {
+    const auto at = load_request.rfind('@');
     if (at == std::string::npos || at == 0)
-        throw BadInput{"--load wants FILE@ADDR, got \"" + spec + "\""};
-    const std::string path = spec.substr(0, at);
-    const uint32_t address = parse_number(spec.substr(at + 1), 0xFFFF, "load address");
+        throw BadInput{"--load wants FILE@ADDR, got \"" + load_request + "\""};
+    const std::string path = load_request.substr(0, at);
+    const uint32_t address = parse_number(load_request.substr(at + 1), 0xFFFF, "load address");
     const std::vector<uint8_t> bytes = read_file(path);
     if (address + bytes.size() > MEMORY_IMAGE_SIZE)
         throw BadInput{"\"" + path + "\" (" + std::to_string(bytes.size()) +
-                       " bytes) does not fit at " + spec.substr(at + 1)};
+                       " bytes) does not fit at " + load_request.substr(at + 1)};
     std::memcpy(bare.memory() + address, bytes.data(), bytes.size());
 }
 
@@ -96,8 +96,8 @@ int run_program(const std::vector<std::string>& loads, const std::optional<std::
                 bool until_loop, uint64_t max_instructions,
                 const std::optional<std::string>& dump_path) {
     Bare bare;
-    for (const auto& spec : loads)
-        load_into(bare, spec);
+    for (const auto& load_request : loads)
+        load_into(bare, load_request);
     Machine& m = *bare.machine;
     reset(m);
     if (pc) m.cpu.pc = static_cast<uint16_t>(parse_number(*pc, 0xFFFF, "--pc"));
