@@ -5,10 +5,12 @@
 
 #include "bus/bus_state.h"
 #include "cards/disk/disk_state.h"
+#include "cards/language/language_card_state.h"
 #include "cpu/events.h"
 #include "cpu/processor_state.h"
 #include "display/display_state.h"
 #include "host/host_state.h"
+#include "panels/panel_state.h"
 #include "shell/settings.h"
 
 namespace kelvaron {
@@ -32,6 +34,8 @@ struct Machine {
     DisplayState display;
     HostState host;
     DiskState disk;
+    LanguageCardState language_card;
+    PanelState panels;
 };
 
 } // namespace kelvaron

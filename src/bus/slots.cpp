@@ -1,15 +1,16 @@
 #include "bus/slots.h"
 
 #include "cards/disk/controller.h"
+#include "cards/language/language_card.h"
 #include "machine.h"
 
 namespace kelvaron {
 
-// Slot 0 will hold the Language Card, slot 2 the Super Serial Card; slot 6 holds the Disk II.
-// A card that is not built yet sits in its slot as an empty slot.
+// Slot 0 holds the Language Card and slot 6 the Disk II; slot 2 will hold the Super Serial
+// Card. A card that is not built yet sits in its slot as an empty slot.
 const std::array<const CardType*, 8> slot_table{
-    &empty_slot, &empty_slot, &empty_slot, &empty_slot,
-    &empty_slot, &empty_slot, &disk_controller_card, &empty_slot,
+    &language_card, &empty_slot, &empty_slot,           &empty_slot,
+    &empty_slot,    &empty_slot, &disk_controller_card, &empty_slot,
 };
 
 void slot_init_all(Machine& m) {

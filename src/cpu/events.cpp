@@ -3,6 +3,7 @@
 #include "cpu/cpu.h"
 #include "display/display.h"
 #include "machine.h"
+#include "panels/panels.h"
 #include "shell/shutdown.h"
 
 namespace kelvaron {
@@ -68,9 +69,9 @@ EventOutcome dispatch_events(Machine& m) {
             clear_event(m, EV_RESET);
             reset(m);
             return EventOutcome::run_next_unchecked;
+        case EV_PANEL: return main_panel(m);
         default:
-            // Bits 3-6 have no event; the control panel is not built yet and is let go the
-            // same way, so its key does no harm.
+            // Bits 3-6 have no event.
             clear_event(m, mask);
             return EventOutcome::run_fetched;
         }

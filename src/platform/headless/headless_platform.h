@@ -1,12 +1,14 @@
 // The deterministic host: a virtual clock driven by emulated cycles, captured streams, adapter
-// memory, speaker flips and keyboard lamps, and reservations that can be made to fail. Tests and kelvaron-headless run
-// the whole machine on it.
+// memory, speaker flips and keyboard lamps, and reservations that can be made to fail. Tests and
+// kelvaron-headless run the whole machine on it.
 #pragma once
 
 #include "platform/adapter/adapter.h"
 #include "platform/platform.h"
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,17 @@ class HeadlessPlatform : public Platform {
     void run_cycles(Machine& m, uint64_t cycles);
     void run_milliseconds(Machine& m, uint64_t milliseconds);
 
+    // A panel waits for keys with the processor standing still, deep inside a slice. The idle
+    // hook lets the script go on from there: it is called on every idle wait, and while it
+    // runs, run_cycles only sets the virtual time the hook is to be called again after
+    // (idle_time_due), and key bytes queue up to be delivered one keystroke at a time, each
+    // once the latch has been read.
+    void set_idle_hook(std::function<void(Machine&)> hook) { idle_hook_ = std::move(hook); }
+    bool idle_time_due(const Machine& m) const;
+    // A key byte from the script: to the keyboard at once, or queued behind the earlier ones.
+    void send_key_byte(Machine& m, uint8_t byte);
+    bool key_bytes_queued() const { return !queued_key_bytes_.empty(); }
+
     // The reservation with this index (0 = the first) and all after it fail.
     void fail_reservations_from(int index) { failing_reservation_ = index; }
 
@@ -59,6 +72,8 @@ class HeadlessPlatform : public Platform {
     uint64_t next_tick_virtual() const;
     // Fires every tick whose time has come on the virtual clock.
     void fire_due_ticks(Machine& m);
+    uint64_t virtual_now(const Machine& m) const;
+    void deliver_queued_keystroke(Machine& m);
 
     Adapter adapter_;
     bool echo_;
@@ -71,6 +86,10 @@ class HeadlessPlatform : public Platform {
     // Virtual time that passed while the processor stood still.
     uint64_t idle_cycles_ = 0;
     uint64_t run_target_ = UINT64_MAX;
+    std::function<void(Machine&)> idle_hook_;
+    bool in_idle_hook_ = false;
+    uint64_t idle_hook_due_ = 0;
+    std::deque<uint8_t> queued_key_bytes_;
     uint8_t keyboard_leds_ = 0;
     bool capturing_audio_ = false;
     // Virtual time of every speaker flip, clicks included.

@@ -66,32 +66,70 @@ ScriptCommands all_script_commands() {
     return commands;
 }
 
-int run_script(Machine& m, HeadlessPlatform& host, std::istream& script) {
-    const ScriptCommands commands = all_script_commands();
-    ScriptContext context{m, host};
-    std::string line;
-    int number = 0;
-    try {
-        while (std::getline(script, line)) {
-            ++number;
+namespace {
+
+// The script's lines, run one at a time: from the top-level loop, and from the idle hook while
+// a panel waits for keys inside a slice.
+class ScriptRunner {
+  public:
+    ScriptRunner(Machine& m, HeadlessPlatform& host, std::istream& script)
+        : commands_(all_script_commands()), context_{m, host}, script_(script) {}
+
+    int line_number() const { return number_; }
+
+    // Runs the next command line; false at the end of the script or at quit.
+    bool run_next_line() {
+        std::string line;
+        while (std::getline(script_, line)) {
+            ++number_;
             if (!line.empty() && line.back() == '\r') line.pop_back();
             const std::string text = trim_left(line);
             if (text.empty() || text.front() == '#') continue;
             const auto space = text.find(' ');
             const std::string name = text.substr(0, space);
             const std::string argument = space == std::string::npos ? "" : text.substr(space + 1);
-            if (name == "quit") return quit_machine(m, host);
-            const auto found = commands.find(name);
-            if (found == commands.end()) throw ScriptError("unknown command \"" + name + "\"");
-            found->second(context, argument);
+            if (name == "quit") return false;
+            const auto found = commands_.find(name);
+            if (found == commands_.end()) throw ScriptError("unknown command \"" + name + "\"");
+            found->second(context_, argument);
+            return true;
+        }
+        return false;
+    }
+
+    // Inside a panel the quit event cannot be dispatched, so the shutdown runs directly.
+    void run_from_panel(Machine& m) {
+        HeadlessPlatform& host = context_.host;
+        while (host.idle_time_due(m) && !host.key_bytes_queued())
+            if (!run_next_line()) shutdown(m, EXIT_NORMAL);
+    }
+
+  private:
+    const ScriptCommands commands_;
+    ScriptContext context_;
+    std::istream& script_;
+    int number_ = 0;
+};
+
+} // namespace
+
+int run_script(Machine& m, HeadlessPlatform& host, std::istream& script) {
+    ScriptRunner runner(m, host, script);
+    host.set_idle_hook([&runner](Machine& machine) { runner.run_from_panel(machine); });
+    struct HookRemoval {
+        HeadlessPlatform& host;
+        ~HookRemoval() { host.set_idle_hook(nullptr); }
+    } removal{host};
+    try {
+        while (runner.run_next_line()) {
         }
     } catch (const ScriptError& error) {
-        m.platform.write_stderr("script line " + std::to_string(number) + ": " + error.what() +
-                                "\n");
+        m.platform.write_stderr("script line " + std::to_string(runner.line_number()) + ": " +
+                                error.what() + "\n");
         return EXIT_SCRIPT_ERROR;
     } catch (const ExpectationFailed& failure) {
-        m.platform.write_stderr("script line " + std::to_string(number) + ": " + failure.what() +
-                                "\n");
+        m.platform.write_stderr("script line " + std::to_string(runner.line_number()) + ": " +
+                                failure.what() + "\n");
         return EXIT_EXPECTATION_FAILED;
     } catch (const ProgramExit& exit) {
         return exit.code;

@@ -87,23 +87,23 @@ bool find_key(const std::string& name, Key& key) {
     return false;
 }
 
-void send(Machine& m, uint8_t byte) {
-    keyboard_byte(m, byte);
+void send(ScriptContext& c, uint8_t byte) {
+    c.host.send_key_byte(c.machine, byte);
 }
 
-void press(Machine& m, Key key, bool make) {
-    if (key.grey) send(m, GREY_PREFIX);
-    send(m, make ? key.scan : static_cast<uint8_t>(key.scan | BREAK_BIT));
+void press(ScriptContext& c, Key key, bool make) {
+    if (key.grey) send(c, GREY_PREFIX);
+    send(c, make ? key.scan : static_cast<uint8_t>(key.scan | BREAK_BIT));
 }
 
 // Prefixes down, the key down and up, prefixes up in reverse order, then the pause.
 void stroke(ScriptContext& c, const std::vector<Key>& prefixes, Key key) {
     for (const Key& prefix : prefixes)
-        press(c.machine, prefix, true);
-    press(c.machine, key, true);
-    press(c.machine, key, false);
+        press(c, prefix, true);
+    press(c, key, true);
+    press(c, key, false);
     for (auto it = prefixes.rbegin(); it != prefixes.rend(); ++it)
-        press(c.machine, *it, false);
+        press(c, *it, false);
     c.host.run_milliseconds(c.machine, KEY_PAUSE_MS);
 }
 
@@ -200,7 +200,7 @@ void scan_command(ScriptContext& c, const std::string& argument) {
     }
     if (bytes.empty()) throw ScriptError("missing scan code bytes");
     for (const uint8_t byte : bytes)
-        send(c.machine, byte);
+        send(c, byte);
 }
 
 } // namespace

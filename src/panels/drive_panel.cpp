@@ -1,0 +1,73 @@
+// The panel of one Disk II drive: its image file stays closed while the panel is open, so a
+// new name (typed in the name editor) or a new image type takes effect when Escape opens the
+// file again. The file name field shows the name's last 20 characters.
+#include "cards/disk/drives.h"
+#include "display/display.h"
+#include "machine.h"
+#include "panels/panel_texts.h"
+#include "panels/panels.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kelvaron {
+namespace {
+
+constexpr uint8_t KEY_ESCAPE = 0x1B;
+// The field shows the name up to its 20th-last character; the 21st place stays blank.
+constexpr std::size_t NAME_FIELD_LAST = 19;
+
+void shift_field_left(char* field) {
+    std::memmove(field, field + 1, NAME_FIELD_LENGTH - 1);
+}
+
+void fill_name_field(char* field, const char* name) {
+    std::fill(field, field + NAME_FIELD_LENGTH, ' ');
+    for (const char* c = name; *c != '\0'; ++c) {
+        shift_field_left(field);
+        field[NAME_FIELD_LAST] = *c;
+    }
+    // Bounded, so that a name that is empty or made of blanks cannot stall the panel.
+    for (std::size_t i = 0; i < NAME_FIELD_LENGTH && field[0] == ' '; ++i) {
+        shift_field_left(field);
+        field[NAME_FIELD_LENGTH - 1] = ' ';
+    }
+}
+
+} // namespace
+
+std::string drive_panel_text(const Machine& m, int drive) {
+    std::string text(DRIVE_PANEL_TEXT);
+    text[DRIVE_PANEL_DIGIT] = static_cast<char>('1' + drive);
+    const char* word = m.disk.image_format_setting[drive] == FORMAT_SECTORS ? "NYBBLE" : "NORMAL";
+    text.replace(DRIVE_PANEL_TYPE_WORD, 6, word);
+    const auto& name = m.disk.image_name_buffer;
+    const std::string bounded(name.data(), ::strnlen(name.data(), name.size()));
+    fill_name_field(&text[DRIVE_PANEL_NAME_FIELD], bounded.c_str());
+    return text;
+}
+
+void drive_panel(Machine& m, int drive) {
+    // Without a started controller there is no file to close or open; only the name and the
+    // type are kept for later.
+    const bool files = m.disk.initialised;
+    dos_display_string(m, PLEASE_WAIT_TEXT);
+    if (files) close_image(m, drive);
+    for (;;) {
+        get_image_name(m, drive);
+        dos_display_string(m, drive_panel_text(m, drive));
+        switch (panel_wait_key(m)) {
+        case KEY_ESCAPE:
+            if (files) open_image(m, drive);
+            return;
+        case '1':
+            name_editor(m);
+            set_image_name(m, drive);
+            break;
+        case '2': m.disk.image_format_setting[drive] ^= 1; break;
+        default: break;
+        }
+    }
+}
+
+} // namespace kelvaron

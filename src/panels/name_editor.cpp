@@ -1,0 +1,93 @@
+// The one-line name editor of the drive panel. It edits image_name_buffer and shows the
+// name's end through a 37-cell window whose last cell the timer's activity spinner shares:
+// a typed character shows there until the spinner's next step covers it. Names are 1 to 63
+// characters from $21 to $7E; Enter confirms, there is no cancel.
+#include "bus/memory.h"
+#include "display/display.h"
+#include "machine.h"
+#include "panels/panel_texts.h"
+#include "panels/panels.h"
+#include "platform/platform.h"
+
+#include <cstring>
+
+namespace kelvaron {
+namespace {
+
+constexpr std::size_t MAX_NAME_LENGTH = 63;
+constexpr uint8_t KEY_RETURN = 0x0D;
+constexpr uint8_t KEY_BACKSPACE = 0x08;
+
+std::size_t name_length(const Machine& m) {
+    return ::strnlen(m.disk.image_name_buffer.data(), MAX_NAME_LENGTH);
+}
+
+void print_window(Machine& m) {
+    const auto& line = m.panels.window_line;
+    dos_display_string(m, std::string_view(line.data(), line.size()));
+}
+
+// Takes the spinner into its cell when it has stepped since it was last taken.
+void follow_spinner(Machine& m) {
+    const char spinner = m.host.timer.spinner_cell.load(std::memory_order_relaxed);
+    if (spinner == m.panels.spinner_seen) return;
+    m.panels.spinner_seen = spinner;
+    m.panels.window_line[SPINNER_CELL] = spinner;
+}
+
+void rebuild_window(Machine& m) {
+    auto& line = m.panels.window_line;
+    std::fill(line.begin(), line.begin() + WINDOW_CELLS, ' ');
+    const std::size_t length = name_length(m);
+    for (std::size_t i = 0; i < length; ++i) {
+        std::memmove(line.data(), line.data() + 1, SPINNER_CELL);
+        line[SPINNER_CELL] = m.disk.image_name_buffer[i];
+    }
+}
+
+// Shows every change of the spinner cell until a key is waiting.
+void show_until_key(Machine& m) {
+    for (;;) {
+        follow_spinner(m);
+        const char shown = m.panels.window_line[SPINNER_CELL];
+        if (shown != m.panels.window_last_shown) {
+            m.panels.window_last_shown = shown;
+            print_window(m);
+        }
+        if ((keyboard_latch(m).load(std::memory_order_relaxed) & 0x80) != 0) return;
+        m.platform.idle_wait(m);
+    }
+}
+
+} // namespace
+
+void name_editor(Machine& m) {
+    auto& name = m.disk.image_name_buffer;
+    // Between two editings the timer kept turning the spinner in the window's cell.
+    follow_spinner(m);
+    dos_display_string(m, NAME_EDITOR_TEXT);
+    print_window(m);
+    bool rebuild = true;
+    for (;;) {
+        if (rebuild) rebuild_window(m);
+        show_until_key(m);
+        const uint8_t key = panel_wait_key(m);
+        const std::size_t length = name_length(m);
+        rebuild = false;
+        if (key == KEY_RETURN) {
+            if (length != 0) return;
+            rebuild = true;
+        } else if (key == KEY_BACKSPACE) {
+            if (length != 0) {
+                name[length - 1] = '\0';
+                rebuild = true;
+            }
+        } else if (key >= 0x21 && key <= 0x7E && length < MAX_NAME_LENGTH) {
+            name[length] = static_cast<char>(key);
+            name[length + 1] = '\0';
+            rebuild = true;
+        }
+    }
+}
+
+} // namespace kelvaron

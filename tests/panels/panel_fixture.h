@@ -1,0 +1,84 @@
+// A started machine on the headless host whose panels are fed keystrokes from a list: each
+// time a panel waits, the next keystroke goes to the keyboard once the latch has been read.
+// A panel that waits after the list has run out fails the test instead of hanging.
+#pragma once
+
+#include "cpu/events.h"
+#include "display/display.h"
+#include "host/timer.h"
+#include "machine.h"
+#include "platform/adapter/screen_text.h"
+#include "platform/headless/headless_platform.h"
+#include "shell/startup.h"
+
+#include <deque>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kelvaron::test {
+
+struct PanelStillWaiting : std::runtime_error {
+    PanelStillWaiting() : std::runtime_error("the panel still waits for a key") {}
+};
+
+// Scan codes of the main keyboard's keys the tests press.
+constexpr uint8_t SC_ESC = 0x01;
+constexpr uint8_t SC_BACKSPACE = 0x0E;
+constexpr uint8_t SC_TAB = 0x0F;
+constexpr uint8_t SC_RETURN = 0x1C;
+constexpr uint8_t SC_SPACE = 0x39;
+constexpr uint8_t SC_CAPS_LOCK = 0x3A;
+constexpr uint8_t SC_F1 = 0x3B;
+constexpr uint8_t SC_KP4 = 0x4B;
+constexpr uint8_t SC_A = 0x1E;
+constexpr uint8_t SC_B = 0x30;
+constexpr uint8_t SC_X = 0x2D;
+
+constexpr uint8_t digit_key(int digit) {
+    return static_cast<uint8_t>(digit == 0 ? 0x0B : 0x01 + digit);
+}
+
+class PanelMachine {
+  public:
+    PanelMachine() : machine_(std::make_unique<Machine>(host_)) {
+        reserve_memory_image(*machine_);
+        machine_->bus.spare_memory_block = host_.reserve_memory(MEMORY_IMAGE_SIZE);
+        machine_->settings.cpu_class = CPU_CLASS_AT;
+        display_init(*machine_);
+        hook_interrupts(*machine_);
+        host_.set_idle_hook([this](Machine& m) { feed(m); });
+    }
+
+    Machine& m() { return *machine_; }
+    HeadlessPlatform& host() { return host_; }
+    std::string screen() const { return screen_text(machine_->adapter); }
+
+    // Keystrokes for the panels, pressed and released in order.
+    void keys(const std::vector<uint8_t>& scans) {
+        strokes_.insert(strokes_.end(), scans.begin(), scans.end());
+    }
+    // Runs a panel opening as the loop would: F1, then the event dispatch.
+    EventOutcome open_panel() {
+        raise_panel_event(*machine_, SC_F1);
+        machine_->events.prev_scancode.store(0);
+        return dispatch_events(*machine_);
+    }
+
+  private:
+    void feed(Machine& m) {
+        if (host_.key_bytes_queued()) return;
+        if (strokes_.empty()) throw PanelStillWaiting();
+        const uint8_t scan = strokes_.front();
+        strokes_.pop_front();
+        host_.send_key_byte(m, scan);
+        host_.send_key_byte(m, static_cast<uint8_t>(scan | 0x80));
+    }
+
+    HeadlessPlatform host_;
+    std::unique_ptr<Machine> machine_;
+    std::deque<uint8_t> strokes_;
+};
+
+} // namespace kelvaron::test
