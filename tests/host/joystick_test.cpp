@@ -42,6 +42,15 @@ TEST(Calibration, LearnsTheRangeAndScalesItToAByte) {
     EXPECT_EQ(calibrated_paddle(small_low, small_high, 37), 37) << "a small range is raw";
 }
 
+TEST(Calibration, AFullControllerSweepSpansThePaddleRange) {
+    int16_t low = 0;
+    int16_t high = 0;
+    calibrated_paddle(low, high, controller_axis_reading(32767));
+    const std::pair<int, int> cases[] = {{-32768, 0}, {0, 127}, {32767, 254}};
+    for (const auto& [axis, value] : cases)
+        EXPECT_EQ(calibrated_paddle(low, high, controller_axis_reading(axis)), value) << axis;
+}
+
 // A host with a controller whose state the test sets.
 class ControllerHost : public HeadlessPlatform {
   public:

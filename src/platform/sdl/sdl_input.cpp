@@ -2,6 +2,7 @@
 
 #include "bus/memory.h"
 #include "cpu/events.h"
+#include "host/joystick.h"
 #include "host/keyboard.h"
 #include "machine.h"
 
@@ -92,11 +93,6 @@ constexpr std::array<uint8_t, SDL_NUM_SCANCODES> make_scan_codes() {
 }
 
 constexpr std::array<uint8_t, SDL_NUM_SCANCODES> scan_codes = make_scan_codes();
-
-// Controller axes as positive readings that grow with deflection, 1-1024.
-uint16_t axis_reading(int value) {
-    return static_cast<uint16_t>((value + 32768) / 64 + 1);
-}
 
 // The Apple code a pasted character is typed as, or 0 for none.
 uint8_t paste_code(unsigned char c) {
@@ -197,8 +193,8 @@ void SdlInput::open_controller() {
     else
         joystick_ = SDL_JoystickOpen(0);
     if (!controller_ && !joystick_) return;
-    axis_x_.store(axis_reading(0));
-    axis_y_.store(axis_reading(0));
+    axis_x_.store(controller_axis_reading(0));
+    axis_y_.store(controller_axis_reading(0));
     controller_present_.store(true);
 }
 
@@ -208,8 +204,8 @@ GamePortReading SdlInput::controller_reading() const {
 }
 
 void SdlInput::set_axis(int axis, int value) {
-    if (axis == 0) axis_x_.store(axis_reading(value), std::memory_order_relaxed);
-    if (axis == 1) axis_y_.store(axis_reading(value), std::memory_order_relaxed);
+    if (axis == 0) axis_x_.store(controller_axis_reading(value), std::memory_order_relaxed);
+    if (axis == 1) axis_y_.store(controller_axis_reading(value), std::memory_order_relaxed);
 }
 
 void SdlInput::set_button(int button, bool down) {
