@@ -21,6 +21,7 @@ namespace kelvaron {
 namespace {
 
 constexpr auto TICK_PERIOD = std::chrono::nanoseconds(9320LL * 1000000000LL / 1193182LL);
+constexpr auto MAX_TICK_LAG = std::chrono::milliseconds(100);
 constexpr double APPLE_CYCLES_PER_SECOND = 1020484;
 // A paced slice is 2 ms of host time: short enough for the sound and the keys, long enough
 // that waking for it costs next to nothing. Unpaced slices only bound how often the host is
@@ -210,6 +211,10 @@ void SdlPlatform::hook_timer(Machine& m) {
         auto next = Clock::now();
         while (timer_running_.load(std::memory_order_relaxed)) {
             next += TICK_PERIOD;
+            // After a stall of the host the ticks go on from now, instead of firing the
+            // missed ones in a burst that would make the keypad joystick jump.
+            const auto now = Clock::now();
+            if (now - next > MAX_TICK_LAG) next = now;
             std::this_thread::sleep_until(next);
             timer_tick(m);
         }
