@@ -29,6 +29,7 @@ std::vector<uint8_t> read_input(const std::string& path, std::size_t track_size)
     if (!std::filesystem::is_regular_file(path, error))
         throw Failure("cannot read \"" + path + "\": no such file");
     std::ifstream in(path, std::ios::binary);
+    if (!in) throw Failure("cannot read \"" + path + "\"");
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                std::istreambuf_iterator<char>()};
     if (in.bad()) throw Failure("cannot read \"" + path + "\"");

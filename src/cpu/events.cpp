@@ -25,12 +25,13 @@ void clear_event(Machine& m, uint8_t bit) {
     m.events.pending_events.fetch_and(static_cast<uint8_t>(~bit), std::memory_order_relaxed);
 }
 
-[[noreturn]] void quit(Machine& m, uint8_t bit) {
+// Bit 2 runs this handler too; it clears EV_QUIT either way.
+[[noreturn]] void quit(Machine& m) {
     m.settings.set_display_flag(DF_CONSOLE_KEYS);
     console_enter(m);
     console_clear(m);
     m.settings.clear_display_flag(DF_CONSOLE_KEYS);
-    clear_event(m, bit);
+    clear_event(m, EV_QUIT);
     shutdown(m, EXIT_NORMAL);
 }
 
@@ -64,7 +65,7 @@ EventOutcome dispatch_events(Machine& m) {
         if ((pending & mask) == 0) continue;
         switch (mask) {
         case EV_QUIT:
-        case 0x04: quit(m, mask);
+        case 0x04: quit(m);
         case EV_RESET:
             clear_event(m, EV_RESET);
             reset(m);

@@ -115,6 +115,20 @@ TEST_F(Events, QuitComesBeforeThePanelInOneDispatch) {
     EXPECT_EQ(m.cpu.x, 0) << "the fetched instruction never ran";
 }
 
+TEST_F(Events, BitTwoQuitsAndClearsOnlyTheQuitBit) {
+    poke(0x0300, {0xE8});
+    start_at(0x0300);
+    raise(0x04 | EV_PANEL);
+    try {
+        step(m);
+        ADD_FAILURE() << "bit 2 did not quit";
+    } catch (const ProgramExit& exit) {
+        EXPECT_EQ(exit.code, 0);
+    }
+    EXPECT_EQ(m.events.pending_events, 0x04 | EV_PANEL);
+    EXPECT_EQ(m.cpu.x, 0);
+}
+
 TEST_F(Events, ResetRunsTheFirstInstructionAtTheVectorUncharged) {
     poke(0x0300, {0xE8});       // INX, abandoned
     poke(0x0400, {0xA9, 0x42}); // LDA #$42 at the reset vector

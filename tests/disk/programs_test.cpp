@@ -59,6 +59,23 @@ TEST(DiskTool, BadInputGetsOneLineAndLeavesNoFile) {
     EXPECT_EQ(run(DISK_TOOL + " nibblize /dev/null missing-folder/out.img"), 2);
 }
 
+// An input that exists but cannot be opened must not turn into an empty image over OUT.
+TEST(DiskTool, UnopenableInputLeavesTheOutputAlone) {
+    ScratchDirectory directory;
+    write_bytes("locked.dsk", Bytes(143360, 0));
+    std::filesystem::permissions("locked.dsk", std::filesystem::perms::none);
+    // Root opens any plain file; a write-only system file stays closed to it.
+    std::string input = "locked.dsk";
+    if (std::ifstream(input).is_open()) input = "/sys/bus/pci/rescan";
+    if (!std::filesystem::is_regular_file(input) || std::ifstream(input).is_open())
+        GTEST_SKIP() << "no unopenable file here";
+    write_bytes("out.nib", Bytes(3, 7));
+    EXPECT_EQ(run(DISK_TOOL + " nibblize " + input + " out.nib"), 2);
+    const Bytes message = read_bytes("errors.txt");
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
+    EXPECT_EQ(read_bytes("out.nib"), Bytes(3, 7));
+}
+
 TEST(DiskSpeedCommand, SetsTheSpeedAndRefusesOtherWords) {
     DiskMachine disk;
     ScriptCommands commands;

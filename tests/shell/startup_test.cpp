@@ -1,3 +1,6 @@
+#include "cpu/events.h"
+#include "platform/adapter/adapter.h"
+#include "platform/adapter/screen_text.h"
 #include "shell/banner.h"
 #include "shell/errors.h"
 #include "shell/settings.h"
@@ -66,6 +69,8 @@ TEST_F(StartUp, UsageAfterTheGreetingForNoOptionOrForE) {
 struct RomCase {
     std::optional<std::size_t> size;
     std::string error;
+    // A folder of that name opens but cannot be read.
+    bool folder = false;
 };
 
 TEST_F(StartUp, SystemRomFileIsCheckedBeforeAnythingIsHooked) {
@@ -73,10 +78,12 @@ TEST_F(StartUp, SystemRomFileIsCheckedBeforeAnythingIsHooked) {
         {std::nullopt, "Missing system ROM file\r\n"},
         {12287, "Bad system ROM image\r\n"},
         {0, "Bad system ROM image\r\n"},
+        {std::nullopt, "Bad system ROM file\r\n", true},
     };
     for (const RomCase& c : cases) {
-        std::filesystem::remove("iip.img");
+        std::filesystem::remove_all("iip.img");
         if (c.size) folder.write("iip.img", rom_of_size(*c.size));
+        if (c.folder) std::filesystem::create_directory("iip.img");
         const StartResult r = start_with(" I\r");
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.err, c.error);
@@ -111,6 +118,24 @@ TEST_F(StartUp, RefusedMemoryIsErrorZeroForTheImageAndForTheSpareBlock) {
     const StartResult spare = start_with(" I\r", reservations - 1);
     EXPECT_NE(spare.out.find("Command line"), std::string::npos) << "banner came before";
     EXPECT_EQ(spare.exit_code, 1);
+}
+
+TEST_F(StartUp, QuitLeavesEightyColumnTextWithTheClosingLineAndABlankLine) {
+    folder.write("iip.img", rom_of_size(SYSTEM_ROM_SIZE));
+    folder.write("dsk.img", std::vector<uint8_t>(256, 0));
+    HeadlessPlatform host;
+    Machine m(host);
+    start(m, " I\r");
+    raise_quit_event(m, 0x37);
+    try {
+        host.run_milliseconds(m, 100);
+        ADD_FAILURE() << "the quit event did not end the program";
+    } catch (const ProgramExit& exit) {
+        EXPECT_EQ(exit.code, 0);
+    }
+    EXPECT_EQ(m.adapter.bios_mode(), 0x03);
+    const std::string shown = screen_text(m.adapter);
+    EXPECT_NE(shown.find("Files closed, Kelvaron terminated.\n\n"), std::string::npos) << shown;
 }
 
 TEST(Banner, FrameRowsLineUpAndTheValueRowFollowsTheSettings) {
