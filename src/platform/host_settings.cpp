@@ -24,7 +24,10 @@ HostSettingsResult read_host_settings(const EnvironmentLookup& lookup) {
         } else {
             char* end = nullptr;
             const double speed = std::strtod(v, &end);
-            if (end == v || *end != '\0' || !std::isfinite(speed) || speed <= 0 || speed > 1e6) {
+            const bool plain_decimal =
+                value.find_first_not_of("0123456789.eE+-") == std::string::npos && value[0] != '+';
+            if (!plain_decimal || end == v || *end != '\0' || !std::isfinite(speed) || speed <= 0 ||
+                speed > 1e6) {
                 result.error = bad_value("KELVARON_SPEED", value, "a positive number or max");
                 return result;
             }

@@ -20,7 +20,7 @@ std::vector<uint8_t> counting_rom() {
 }
 
 class HeadlessScript : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder.write("iip.img", counting_rom());
         folder.write("dsk.img", std::vector<uint8_t>(256, 0));
@@ -56,6 +56,7 @@ TEST_F(HeadlessScript, BadLinesStopWithCodeTwoAndTheirLineNumber) {
         {"wait 1\nfrobnicate\n", "line 2"},
         {"wait soon\n", "line 1"},
         {"wait\n", "line 1"},
+        {"wait 86400001\n", "line 1"},
         {"dump-memory\n", "line 1"},
         {"dump-memory /nonexistent-folder/x.bin\n", "line 1"},
     };

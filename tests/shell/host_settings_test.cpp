@@ -25,10 +25,12 @@ TEST(HostSettings, DefaultsWhenNothingIsSet) {
 }
 
 TEST(HostSettings, GoodValuesAreTaken) {
-    const HostSettingsResult r =
-        read_with({{"KELVARON_SPEED", "max"}, {"KELVARON_ADAPTER", "cga"},
-                   {"KELVARON_SCALE", "3"}, {"KELVARON_AUDIO", "off"},
-                   {"KELVARON_STATS", "1"}, {"KELVARON_SERIAL", "tcp:6502"}});
+    const HostSettingsResult r = read_with({{"KELVARON_SPEED", "max"},
+                                            {"KELVARON_ADAPTER", "cga"},
+                                            {"KELVARON_SCALE", "3"},
+                                            {"KELVARON_AUDIO", "off"},
+                                            {"KELVARON_STATS", "1"},
+                                            {"KELVARON_SERIAL", "tcp:6502"}});
     ASSERT_TRUE(r.error.empty()) << r.error;
     EXPECT_FALSE(r.settings.speed.has_value());
     EXPECT_EQ(r.settings.adapter, AdapterChoice::cga);
@@ -40,11 +42,11 @@ TEST(HostSettings, GoodValuesAreTaken) {
 
 TEST(HostSettings, BadValuesAreNamedInTheMessage) {
     const std::pair<const char*, const char*> cases[] = {
-        {"KELVARON_SPEED", "0"},        {"KELVARON_SPEED", "-1"},  {"KELVARON_SPEED", "2x"},
-        {"KELVARON_SPEED", "nan"},      {"KELVARON_ADAPTER", "vga"}, {"KELVARON_SCALE", "9"},
-        {"KELVARON_SCALE", "0"},        {"KELVARON_SCALE", "2.5"}, {"KELVARON_AUDIO", "yes"},
-        {"KELVARON_STATS", "on"},       {"KELVARON_SERIAL", "tcp:99999"},
-        {"KELVARON_SERIAL", "com1"},
+        {"KELVARON_SPEED", "0"},   {"KELVARON_SPEED", "-1"},         {"KELVARON_SPEED", "2x"},
+        {"KELVARON_SPEED", "nan"}, {"KELVARON_ADAPTER", "vga"},      {"KELVARON_SCALE", "9"},
+        {"KELVARON_SCALE", "0"},   {"KELVARON_SCALE", "2.5"},        {"KELVARON_AUDIO", "yes"},
+        {"KELVARON_STATS", "on"},  {"KELVARON_SERIAL", "tcp:99999"}, {"KELVARON_SERIAL", "com1"},
+        {"KELVARON_SPEED", " 2"},  {"KELVARON_SPEED", "0x10"},
     };
     for (const auto& [name, value] : cases) {
         const HostSettingsResult r = read_with({{name, value}});

@@ -15,6 +15,7 @@ namespace {
 constexpr uint8_t PRINT_SCREEN_SCAN = 0x37;
 // Time the program gets to reach the shutdown after quit before it is ended directly.
 constexpr uint64_t QUIT_GRACE_MS = 2000;
+constexpr uint64_t MAX_WAIT_MS = 24ULL * 60 * 60 * 1000;
 
 std::string trim_left(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
@@ -50,7 +51,12 @@ int quit_machine(Machine& m, HeadlessPlatform& host) {
 
 void add_core_commands(ScriptCommands& commands) {
     commands["wait"] = [](ScriptContext& c, const std::string& argument) {
-        c.host.run_milliseconds(c.machine, parse_unsigned(argument, "milliseconds"));
+        const uint64_t milliseconds = parse_unsigned(argument, "milliseconds");
+        // A day of emulated time is more than any script needs; a longer wait is a typing
+        // slip that would keep the program busy for hours.
+        if (milliseconds > MAX_WAIT_MS)
+            throw ScriptError("wait of more than " + std::to_string(MAX_WAIT_MS) + " ms");
+        c.host.run_milliseconds(c.machine, milliseconds);
     };
     commands["dump-memory"] = [](ScriptContext& c, const std::string& argument) {
         write_file(argument, c.machine.bus.memory_image, MEMORY_IMAGE_SIZE);

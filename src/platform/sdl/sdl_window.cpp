@@ -10,6 +10,11 @@
 namespace kelvaron {
 namespace {
 
+// A driver named in SDL_VIDEODRIVER, as opposed to one SDL fell back to.
+bool asked_for(const char* driver) {
+    return driver != nullptr && *driver != '\0';
+}
+
 // The picture's 4:3 shape, in units of the 320 x 240 window of scale 1.
 constexpr int BASE_WIDTH = 320;
 constexpr int BASE_HEIGHT = 240;
@@ -41,7 +46,7 @@ bool SdlWindow::try_open() {
     // Without a display SDL falls back to drivers that show nothing; only a user who asks
     // for one by name gets it.
     const std::string driver = SDL_GetCurrentVideoDriver();
-    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+    if ((driver == "offscreen" || driver == "dummy") && !asked_for(SDL_getenv("SDL_VIDEODRIVER"))) {
         SDL_SetError("no display found");
         return false;
     }
