@@ -49,15 +49,25 @@ const PageCase page_cases[] = {
              EXPECT_EQ(m[start + 36], 0x00);
          }
      }},
-    {"3", "wait 300\n",
+    {"3", "wait 600\n",
      [](const Memory& m) {
-         const uint8_t bands[6][2] = {{0x7F, 0x7F}, {0x55, 0x2A}, {0x2A, 0x55},
-                                      {0xD5, 0xAA}, {0xAA, 0xD5}, {0xFF, 0xFF}};
-         for (int line = 0; line < 192; line += 13) {
-             const uint16_t start = hires_line_address(line);
-             EXPECT_EQ(m[start], bands[line / 32][0]) << "line " << line;
-             EXPECT_EQ(m[start + 39], bands[line / 32][1]) << "line " << line;
-         }
+         const auto at = [&m](int line, int column) {
+             return m[hires_line_address(line) + column];
+         };
+         EXPECT_EQ(at(0, 0), 0xD5) << "sky: blue, even column";
+         EXPECT_EQ(at(0, 39), 0xAA) << "sky: blue, odd column";
+         EXPECT_EQ(at(30, 32), 0xAA) << "sun: orange";
+         EXPECT_EQ(at(160, 1), 0x55) << "ground: green";
+         EXPECT_EQ(at(128, 17), 0xD5) << "lit window: orange";
+         EXPECT_EQ(at(145, 18), 0x00) << "inside the house";
+         EXPECT_EQ(at(130, 16), 0x03) << "left wall: pixels 112 and 113";
+         for (int column = 17; column <= 22; ++column)
+             EXPECT_EQ(at(150, column), 0x7F) << "bottom wall, column " << column;
+         EXPECT_EQ(at(92, 19), 0xEA) << "roof top: pixel 139 over the sky";
+         const uint8_t swatches[6] = {0x7F, 0x55, 0x2A, 0xD5, 0xAA, 0xFF};
+         for (int swatch = 0; swatch < 6; ++swatch)
+             EXPECT_EQ(at(181, 2 + 6 * swatch), swatches[swatch]) << "swatch " << swatch;
+         EXPECT_EQ(at(181, 7), 0x00) << "between two swatches";
      }},
     {"4", "wait 100\n",
      [](const Memory& m) {

@@ -91,18 +91,35 @@ TEST_F(Display, LowResolutionBarsShowSixteenColours) {
     EXPECT_EQ(picture.at(16, 200), BLACK) << "margin";
 }
 
-TEST_F(Display, HighResolutionBandsUseBothPalettes) {
-    const Picture picture = page_picture("3", 300);
-    std::array<Rgb, 6> bands;
-    for (int band = 0; band < 6; ++band) {
-        // Band b covers Apple lines 32b to 32b + 31: window lines 64b to 64b + 63.
-        bands[band] = picture.at(280, 64 * band + 32);
-        EXPECT_NE(bands[band], BLACK) << "band " << band;
-        EXPECT_EQ(picture.at(20, 64 * band + 32), bands[band]) << "band " << band;
+TEST_F(Display, HighResolutionDrawingUsesBothPalettes) {
+    // Apple pixel x, line y shows at window pixel (2x, 2y).
+    const Picture picture = page_picture("3", 600);
+    std::array<Rgb, 6> swatches;
+    for (int swatch = 0; swatch < 6; ++swatch) {
+        // Swatch s covers byte columns 2 + 6s to 6 + 6s of lines 174-189.
+        swatches[swatch] = picture.at(2 * ((4 + 6 * swatch) * 7 + 3), 362);
+        EXPECT_NE(swatches[swatch], BLACK) << "swatch " << swatch;
     }
-    EXPECT_EQ(bands[0], bands[5]) << "white in both palettes";
-    const std::set<Rgb> colours(bands.begin(), bands.begin() + 5);
+    EXPECT_EQ(swatches[0], swatches[5]) << "white in both palettes";
+    const std::set<Rgb> colours(swatches.begin(), swatches.begin() + 5);
     EXPECT_EQ(colours.size(), 5u) << "white, violet, green, blue, orange";
+
+    struct Place {
+        const char* what;
+        unsigned x, y;
+        int swatch;
+    };
+    const Place places[] = {
+        {"wall, a drawn line", 250, 300, 0},
+        {"door", 278, 284, 1},
+        {"ground", 100, 320, 2},
+        {"sky", 100, 40, 3},
+        {"sun", 462, 60, 4},
+    };
+    for (const Place& place : places)
+        EXPECT_EQ(picture.at(place.x, place.y), swatches[place.swatch]) << place.what;
+    EXPECT_EQ(picture.at(246, 284), BLACK) << "inside the house";
+    EXPECT_EQ(picture.at(104, 362), BLACK) << "between two swatches";
     EXPECT_EQ(picture.at(600, 100), BLACK) << "right of the 280 pixels";
 }
 
