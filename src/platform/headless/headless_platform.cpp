@@ -6,14 +6,12 @@
 #include "host/keyboard.h"
 #include "host/timer.h"
 #include "machine.h"
-#include "platform/cp437.h"
 #include "platform/speaker_renderer.h"
+#include "platform/standard_streams.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
-#include <unistd.h>
 
 namespace kelvaron {
 namespace {
@@ -31,17 +29,12 @@ void put_le(std::string& out, uint32_t value, int bytes) {
 
 void HeadlessPlatform::write_stdout(std::string_view cp437) {
     stdout_.append(cp437);
-    if (!echo_) return;
-    const std::string text = isatty(STDOUT_FILENO) ? cp437_to_utf8(cp437) : std::string(cp437);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    if (echo_) write_process_stdout(cp437);
 }
 
 void HeadlessPlatform::write_stderr(std::string_view bytes) {
     stderr_.append(bytes);
-    if (!echo_) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-    std::fflush(stderr);
+    if (echo_) write_process_stderr(bytes);
 }
 
 MemoryBlock HeadlessPlatform::reserve_memory(std::size_t bytes) {

@@ -6,16 +6,14 @@
 #include "host/timer.h"
 #include "machine.h"
 #include "platform/adapter/screenshot.h"
-#include "platform/cp437.h"
 #include "platform/run_statistics.h"
+#include "platform/standard_streams.h"
 #include "shell/startup.h"
 
 #include <csignal>
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace kelvaron {
 namespace {
@@ -195,14 +193,11 @@ void SdlPlatform::write_statistics(const Machine& m) {
 }
 
 void SdlPlatform::write_stdout(std::string_view cp437) {
-    const std::string text = isatty(STDOUT_FILENO) ? cp437_to_utf8(cp437) : std::string(cp437);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    write_process_stdout(cp437);
 }
 
 void SdlPlatform::write_stderr(std::string_view bytes) {
-    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-    std::fflush(stderr);
+    write_process_stderr(bytes);
 }
 
 void SdlPlatform::hook_timer(Machine& m) {
