@@ -4,9 +4,9 @@
 #include "display/display.h"
 #include "bus/memory.h"
 #include "display/video_modes.h"
-#include "machine.h"
-#include "platform/adapter/scan_out.h"
-#include "platform/headless/headless_platform.h"
+#include "machine/machine.h"
+#include "adapter/scan_out.h"
+#include "hosts/headless/headless_platform.h"
 #include "shell/startup.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // kelvaron: the emulator in a desktop window. The command line is the option letters.
-#include "host_settings_from_environment.h"
-#include "machine.h"
-#include "platform/sdl/sdl_platform.h"
+#include "hosts/common/host_settings_from_environment.h"
+#include "machine/machine.h"
+#include "hosts/sdl/sdl_platform.h"
 #include "shell/options.h"
 
 #include <memory>

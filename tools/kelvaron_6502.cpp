@@ -5,8 +5,8 @@
 #include "bus/page_map.h"
 #include "cpu/cpu.h"
 #include "cpu/status_tables.h"
-#include "machine.h"
-#include "platform/headless/headless_platform.h"
+#include "machine/machine.h"
+#include "hosts/headless/headless_platform.h"
 #include "shell/startup.h"
 
 #include <CLI/CLI.hpp>

@@ -1,9 +1,9 @@
 // kelvaron-headless: the whole machine on the deterministic host, driven by a script.
-#include "host_settings_from_environment.h"
-#include "machine.h"
-#include "platform/headless/headless_platform.h"
-#include "platform/headless/script.h"
-#include "platform/run_statistics.h"
+#include "hosts/common/host_settings_from_environment.h"
+#include "machine/machine.h"
+#include "hosts/headless/headless_platform.h"
+#include "hosts/headless/script.h"
+#include "hosts/common/run_statistics.h"
 #include "shell/options.h"
 #include "shell/startup.h"
 

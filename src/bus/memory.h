@@ -1,7 +1,7 @@
 // Data access through the page tables, and the plain-memory handlers that most pages use.
 #pragma once
 
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <atomic>
 

@@ -2,7 +2,7 @@
 
 #include "cards/disk/controller.h"
 #include "cards/language/language_card.h"
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace kelvaron {
 

@@ -15,7 +15,7 @@
 #include "bus/memory.h"
 #include "cpu/alu.h"
 #include "cpu/inline.h"
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <algorithm>
 #include <bit>

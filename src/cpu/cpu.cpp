@@ -6,7 +6,7 @@
 #include "cpu/cpu.h"
 
 #include "cpu/interpreter.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "platform/platform.h"
 
 namespace kelvaron {

@@ -2,7 +2,7 @@
 
 #include "cpu/cpu.h"
 #include "display/display.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "panels/panels.h"
 #include "shell/shutdown.h"
 

@@ -13,7 +13,7 @@
 #include "cpu/events.h"
 #include "cpu/instructions.h"
 #include "cpu/opcode_cycles.h"
-#include "machine.h"
+#include "machine/machine.h"
 
 // Packing the byte registers into vectors costs the loop half its speed, and global common
 // subexpression elimination works against computed gotos.

@@ -1,8 +1,8 @@
 // The small adapter operations the display is built from, on the path in use.
 #pragma once
 
-#include "machine.h"
-#include "platform/adapter/adapter.h"
+#include "machine/machine.h"
+#include "adapter/adapter.h"
 #include "shell/settings.h"
 
 #include <cstdint>

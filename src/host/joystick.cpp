@@ -1,7 +1,7 @@
 #include "host/joystick.h"
 
 #include "host/keyboard_joystick.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "platform/platform.h"
 
 namespace kelvaron {

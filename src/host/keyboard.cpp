@@ -4,7 +4,7 @@
 #include "cpu/events.h"
 #include "display/display.h"
 #include "host/keyboard_joystick.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "platform/platform.h"
 
 namespace kelvaron {

@@ -1,6 +1,6 @@
 #include "host/keyboard_joystick.h"
 
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <algorithm>
 

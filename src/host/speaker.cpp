@@ -1,6 +1,6 @@
 #include "host/speaker.h"
 
-#include "machine.h"
+#include "machine/machine.h"
 #include "platform/platform.h"
 
 namespace kelvaron {

@@ -1,7 +1,7 @@
 #include "host/timer.h"
 
 #include "host/joystick.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "platform/platform.h"
 
 namespace kelvaron {

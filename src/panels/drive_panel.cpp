@@ -3,7 +3,7 @@
 // file again. The file name field shows the name's last 20 characters.
 #include "cards/disk/drives.h"
 #include "display/display.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "panels/panel_texts.h"
 #include "panels/panels.h"
 

@@ -6,7 +6,7 @@
 #include "cpu/cpu.h"
 #include "display/display.h"
 #include "host/keyboard.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "panels/panel_texts.h"
 #include "panels/panels.h"
 

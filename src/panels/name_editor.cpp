@@ -4,7 +4,7 @@
 // characters from $21 to $7E; Enter confirms, there is no cancel.
 #include "bus/memory.h"
 #include "display/display.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "panels/panel_texts.h"
 #include "panels/panels.h"
 #include "platform/platform.h"

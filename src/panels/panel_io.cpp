@@ -2,7 +2,7 @@
 // keyboard goes on filling it from the input thread.
 #include "bus/memory.h"
 #include "host/speaker.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "panels/panels.h"
 #include "platform/platform.h"
 

@@ -1,6 +1,6 @@
 #include "shell/errors.h"
 
-#include "machine.h"
+#include "machine/machine.h"
 #include "platform/platform.h"
 #include "shell/shutdown.h"
 

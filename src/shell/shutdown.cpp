@@ -4,7 +4,7 @@
 #include "display/display.h"
 #include "host/keyboard.h"
 #include "host/timer.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "platform/platform.h"
 
 namespace kelvaron {

@@ -5,8 +5,8 @@
 
 #include "bus/memory.h"
 #include "cards/disk/nibble_codec.h"
-#include "machine.h"
-#include "platform/headless/headless_platform.h"
+#include "machine/machine.h"
+#include "hosts/headless/headless_platform.h"
 
 #include <cstdint>
 #include <filesystem>

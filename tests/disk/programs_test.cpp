@@ -2,7 +2,7 @@
 // and a whole machine whose own ROM reads and writes drive 1.
 #include "disk_fixture.h"
 
-#include "platform/headless/script.h"
+#include "hosts/headless/script.h"
 
 #include <cstdlib>
 #include <fstream>

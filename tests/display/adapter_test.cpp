@@ -1,8 +1,8 @@
 // The adapter model: mode sets, the EGA information call, the memory window and the scan-out.
 #include "display_fixture.h"
-#include "platform/adapter/scan_out.h"
-#include "platform/adapter/screen_text.h"
-#include "platform/adapter/screenshot.h"
+#include "adapter/scan_out.h"
+#include "adapter/screen_text.h"
+#include "adapter/screenshot.h"
 #include "support/machine_fixture.h"
 
 #include <atomic>

@@ -5,9 +5,9 @@
 #include "bus/memory.h"
 #include "display/display.h"
 #include "display/display_state.h"
-#include "machine.h"
-#include "platform/adapter/adapter.h"
-#include "platform/headless/headless_platform.h"
+#include "machine/machine.h"
+#include "adapter/adapter.h"
+#include "hosts/headless/headless_platform.h"
 #include "shell/startup.h"
 
 #include <memory>

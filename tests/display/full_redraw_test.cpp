@@ -2,7 +2,7 @@
 // command, equals adapter memory computed here pixel by pixel and cell by cell from the
 // rendering rules.
 #include "display_fixture.h"
-#include "platform/headless/script.h"
+#include "hosts/headless/script.h"
 #include "support/machine_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The display's script commands of kelvaron-headless: text, expect-text, screenshot and
 // dump-adapter, run in-process against a machine on the headless host.
 #include "display_fixture.h"
-#include "platform/headless/script.h"
+#include "hosts/headless/script.h"
 #include "support/machine_fixture.h"
 
 #include <gtest/gtest.h>

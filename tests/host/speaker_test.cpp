@@ -2,7 +2,7 @@
 // and the renderer turns a square wave into a tone of the same pitch without DC.
 #include "host/speaker.h"
 #include "host_fixture.h"
-#include "platform/speaker_renderer.h"
+#include "hosts/common/speaker_renderer.h"
 
 #include <cmath>
 #include <numeric>

@@ -6,9 +6,9 @@
 #include "cpu/events.h"
 #include "display/display.h"
 #include "host/timer.h"
-#include "machine.h"
-#include "platform/adapter/screen_text.h"
-#include "platform/headless/headless_platform.h"
+#include "machine/machine.h"
+#include "adapter/screen_text.h"
+#include "hosts/headless/headless_platform.h"
 #include "shell/startup.h"
 
 #include <deque>

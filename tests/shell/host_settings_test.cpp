@@ -1,4 +1,4 @@
-#include "platform/host_settings.h"
+#include "hosts/common/host_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "cpu/events.h"
-#include "platform/adapter/adapter.h"
-#include "platform/adapter/screen_text.h"
+#include "adapter/adapter.h"
+#include "adapter/screen_text.h"
 #include "shell/banner.h"
 #include "shell/errors.h"
 #include "shell/settings.h"

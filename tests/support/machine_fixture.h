@@ -2,8 +2,8 @@
 // since the emulator opens its files by plain name in the current directory.
 #pragma once
 
-#include "machine.h"
-#include "platform/headless/headless_platform.h"
+#include "machine/machine.h"
+#include "hosts/headless/headless_platform.h"
 #include "shell/startup.h"
 
 #include <filesystem>

@@ -8,7 +8,7 @@
 
 #include "cards/disk/drives.h"
 #include "host/speaker.h"
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace kelvaron {
 namespace {

@@ -9,7 +9,7 @@
 // number) and any effect of RESET: a reset or power cycle leaves the card as it is.
 #include "cards/language/language_card.h"
 
-#include "machine.h"
+#include "machine/machine.h"
 #include "platform/platform.h"
 #include "shell/errors.h"
 

@@ -1,0 +1,102 @@
+#include "hosts/common/host_settings.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace kelvaron {
+namespace {
+
+std::string bad_value(const char* name, const std::string& value, const char* expected) {
+    return std::string(name) + ": bad value \"" + value + "\"; expected " + expected;
+}
+
+} // namespace
+
+HostSettingsResult read_host_settings(const EnvironmentLookup& lookup) {
+    HostSettingsResult result;
+    HostSettings& s = result.settings;
+
+    if (const char* v = lookup("KELVARON_SPEED"); v && *v) {
+        const std::string value = v;
+        if (value == "max") {
+            s.speed.reset();
+        } else {
+            char* end = nullptr;
+            const double speed = std::strtod(v, &end);
+            const bool plain_decimal =
+                value.find_first_not_of("0123456789.eE+-") == std::string::npos && value[0] != '+';
+            if (!plain_decimal || end == v || *end != '\0' || !std::isfinite(speed) || speed <= 0 ||
+                speed > 1e6) {
+                result.error = bad_value("KELVARON_SPEED", value, "a positive number or max");
+                return result;
+            }
+            s.speed = speed;
+        }
+    }
+    if (const char* v = lookup("KELVARON_ADAPTER"); v && *v) {
+        const std::string value = v;
+        if (value == "ega")
+            s.adapter = AdapterChoice::ega;
+        else if (value == "ega-normal")
+            s.adapter = AdapterChoice::ega_normal;
+        else if (value == "cga")
+            s.adapter = AdapterChoice::cga;
+        else {
+            result.error = bad_value("KELVARON_ADAPTER", value, "ega, ega-normal or cga");
+            return result;
+        }
+    }
+    if (const char* v = lookup("KELVARON_SERIAL"); v && *v) {
+        const std::string value = v;
+        bool ok = value == "pty" || value.front() == '/';
+        if (value.rfind("tcp:", 0) == 0) {
+            int port = 0;
+            const char* first = value.c_str() + 4;
+            const char* last = value.c_str() + value.size();
+            const auto [ptr, ec] = std::from_chars(first, last, port);
+            ok = ec == std::errc() && ptr == last && port >= 1 && port <= 65535;
+        }
+        if (!ok) {
+            result.error =
+                bad_value("KELVARON_SERIAL", value, "a tty device path, pty or tcp:PORT");
+            return result;
+        }
+        s.serial = value;
+    }
+    if (const char* v = lookup("KELVARON_SCALE"); v && *v) {
+        const std::string value = v;
+        int scale = 0;
+        const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), scale);
+        if (ec != std::errc() || ptr != value.data() + value.size() || scale < 1 || scale > 8) {
+            result.error = bad_value("KELVARON_SCALE", value, "a whole number from 1 to 8");
+            return result;
+        }
+        s.scale = scale;
+    }
+    if (const char* v = lookup("KELVARON_AUDIO"); v && *v) {
+        const std::string value = v;
+        if (value == "on")
+            s.audio = true;
+        else if (value == "off")
+            s.audio = false;
+        else {
+            result.error = bad_value("KELVARON_AUDIO", value, "on or off");
+            return result;
+        }
+    }
+    if (const char* v = lookup("KELVARON_STATS"); v && *v) {
+        const std::string value = v;
+        if (value == "1")
+            s.stats = true;
+        else if (value == "0")
+            s.stats = false;
+        else {
+            result.error = bad_value("KELVARON_STATS", value, "1 or 0");
+            return result;
+        }
+    }
+    return result;
+}
+
+} // namespace kelvaron

@@ -1,0 +1,33 @@
+// Host settings, taken from the environment since the command line belongs to the option
+// letters. Every value is checked; a bad one is reported and stops the program.
+#pragma once
+
+#include "adapter/adapter_kind.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace kelvaron {
+
+struct HostSettings {
+    // Multiple of the Apple's clock; nothing means unpaced ("max").
+    std::optional<double> speed = 1.0;
+    AdapterChoice adapter = AdapterChoice::ega;
+    std::string serial;
+    std::optional<int> scale;
+    bool audio = true;
+    bool stats = false;
+};
+
+using EnvironmentLookup = std::function<const char*(const char*)>;
+
+// The settings, or the one-line message that explains the first bad value.
+struct HostSettingsResult {
+    HostSettings settings;
+    std::string error;
+};
+
+HostSettingsResult read_host_settings(const EnvironmentLookup& lookup);
+
+} // namespace kelvaron

@@ -1,0 +1,169 @@
+#include "hosts/headless/headless_platform.h"
+
+#include "bus/memory.h"
+#include "cpu/cpu.h"
+#include "display/display.h"
+#include "host/keyboard.h"
+#include "host/timer.h"
+#include "machine/machine.h"
+#include "hosts/common/speaker_renderer.h"
+#include "hosts/common/standard_streams.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+namespace kelvaron {
+namespace {
+
+// The click: five periods at 4 kHz of emulated time.
+constexpr uint64_t CLICK_HALF_PERIOD = APPLE_CYCLES_PER_SECOND / 8000;
+constexpr int CLICK_FLIPS = 10;
+
+void put_le(std::string& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+} // namespace
+
+void HeadlessPlatform::write_stdout(std::string_view cp437) {
+    stdout_.append(cp437);
+    if (echo_) write_process_stdout(cp437);
+}
+
+void HeadlessPlatform::write_stderr(std::string_view bytes) {
+    stderr_.append(bytes);
+    if (echo_) write_process_stderr(bytes);
+}
+
+MemoryBlock HeadlessPlatform::reserve_memory(std::size_t bytes) {
+    const int index = reservations_++;
+    if (failing_reservation_ >= 0 && index >= failing_reservation_) return nullptr;
+    return Platform::reserve_memory(bytes);
+}
+
+uint64_t HeadlessPlatform::next_tick_virtual() const {
+    // Tick k falls at k * 9320 / 1193182 seconds, in whole cycles, with no drift.
+    return (ticks_ + 1) * TIMER_DIVISOR * APPLE_CYCLES_PER_SECOND / PIT_HZ;
+}
+
+void HeadlessPlatform::fire_due_ticks(Machine& m) {
+    const uint64_t now = m.cpu.emulated_cycles + idle_cycles_;
+    while (next_tick_virtual() <= now) {
+        ++ticks_;
+        if (timer_hooked_) timer_tick(m);
+    }
+}
+
+uint64_t HeadlessPlatform::virtual_now(const Machine& m) const {
+    return m.cpu.emulated_cycles + idle_cycles_;
+}
+
+void HeadlessPlatform::idle_wait(Machine& m) {
+    idle_cycles_ += next_tick_virtual() - virtual_now(m);
+    fire_due_ticks(m);
+    deliver_queued_keystroke(m);
+    if (!idle_hook_ || in_idle_hook_) return;
+    struct Guard {
+        bool& flag;
+        explicit Guard(bool& f) : flag(f) { flag = true; }
+        ~Guard() { flag = false; }
+    } guard(in_idle_hook_);
+    idle_hook_(m);
+}
+
+bool HeadlessPlatform::idle_time_due(const Machine& m) const {
+    return virtual_now(m) >= idle_hook_due_;
+}
+
+void HeadlessPlatform::send_key_byte(Machine& m, uint8_t byte) {
+    if (in_idle_hook_ || !queued_key_bytes_.empty())
+        queued_key_bytes_.push_back(byte);
+    else
+        keyboard_byte(m, byte);
+}
+
+void HeadlessPlatform::deliver_queued_keystroke(Machine& m) {
+    while (!queued_key_bytes_.empty()) {
+        if ((keyboard_latch(m).load(std::memory_order_relaxed) & 0x80) != 0) return;
+        keyboard_byte(m, queued_key_bytes_.front());
+        queued_key_bytes_.pop_front();
+    }
+}
+
+uint64_t HeadlessPlatform::end_slice(Machine& m) {
+    service_display_requests(m);
+    fire_due_ticks(m);
+    deliver_queued_keystroke(m);
+    const uint64_t next_tick = next_tick_virtual() - idle_cycles_;
+    return std::min(next_tick, run_target_);
+}
+
+void HeadlessPlatform::run_cycles(Machine& m, uint64_t cycles) {
+    idle_hook_due_ = std::max(idle_hook_due_, virtual_now(m)) + cycles;
+    if (in_idle_hook_) return;
+    run_target_ = m.cpu.emulated_cycles + cycles;
+    while (m.cpu.emulated_cycles < run_target_)
+        run_slice(m, end_slice(m));
+    fire_due_ticks(m);
+    run_target_ = UINT64_MAX;
+}
+
+void HeadlessPlatform::run_milliseconds(Machine& m, uint64_t milliseconds) {
+    run_cycles(m, milliseconds * APPLE_CYCLES_PER_SECOND / 1000);
+}
+
+void HeadlessPlatform::speaker_toggle(uint64_t cycle) {
+    if (capturing_audio_) speaker_flips_.push_back(cycle + idle_cycles_);
+}
+
+void HeadlessPlatform::speaker_click(uint64_t cycle) {
+    if (!capturing_audio_) return;
+    for (int i = 0; i < CLICK_FLIPS; ++i)
+        speaker_flips_.push_back(cycle + idle_cycles_ +
+                                 static_cast<uint64_t>(i) * CLICK_HALF_PERIOD);
+}
+
+std::vector<int16_t> HeadlessPlatform::audio_samples(const Machine& m) const {
+    std::vector<uint64_t> flips = speaker_flips_;
+    // A click's flips may reach past the next flips of the program.
+    std::sort(flips.begin(), flips.end());
+    const uint64_t end = m.cpu.emulated_cycles + idle_cycles_;
+    const auto count = static_cast<std::size_t>(end * AUDIO_SAMPLE_RATE / APPLE_CYCLES_PER_SECOND);
+    std::vector<float> samples(count);
+    SpeakerRenderer renderer;
+    renderer.render(samples, static_cast<double>(APPLE_CYCLES_PER_SECOND) / AUDIO_SAMPLE_RATE,
+                    flips);
+    std::vector<int16_t> pcm(count);
+    for (std::size_t i = 0; i < count; ++i)
+        pcm[i] = static_cast<int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767));
+    return pcm;
+}
+
+bool HeadlessPlatform::write_audio_wav(const Machine& m, const std::string& path) const {
+    const std::vector<int16_t> pcm = audio_samples(m);
+    const auto data_bytes = static_cast<uint32_t>(pcm.size() * 2);
+    std::string header = "RIFF";
+    put_le(header, 36 + data_bytes, 4);
+    header += "WAVEfmt ";
+    put_le(header, 16, 4);
+    put_le(header, 1, 2); // PCM
+    put_le(header, 1, 2); // mono
+    put_le(header, AUDIO_SAMPLE_RATE, 4);
+    put_le(header, AUDIO_SAMPLE_RATE * 2, 4);
+    put_le(header, 2, 2);
+    put_le(header, 16, 2);
+    header += "data";
+    put_le(header, data_bytes, 4);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(header.data(), static_cast<std::streamsize>(header.size()));
+    for (const int16_t sample : pcm) {
+        const auto bits = static_cast<uint16_t>(sample);
+        const char bytes[2] = {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
+        out.write(bytes, 2);
+    }
+    return static_cast<bool>(out);
+}
+
+} // namespace kelvaron

@@ -1,0 +1,99 @@
+// The deterministic host: a virtual clock driven by emulated cycles, captured streams, adapter
+// memory, speaker flips and keyboard lamps, and reservations that can be made to fail. Tests and
+// kelvaron-headless run the whole machine on it.
+#pragma once
+
+#include "adapter/adapter.h"
+#include "platform/platform.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kelvaron {
+
+// 1,020,484 charged cycles make one emulated second.
+constexpr uint64_t APPLE_CYCLES_PER_SECOND = 1020484;
+constexpr uint64_t TIMER_DIVISOR = 9320;
+constexpr uint64_t PIT_HZ = 1193182;
+
+class HeadlessPlatform : public Platform {
+  public:
+    // echo: also write the captured streams to the process's own standard streams.
+    explicit HeadlessPlatform(bool echo = false, AdapterChoice adapter = AdapterChoice::ega)
+        : adapter_(adapter), echo_(echo) {}
+
+    void write_stdout(std::string_view cp437) override;
+    void write_stderr(std::string_view bytes) override;
+    MemoryBlock reserve_memory(std::size_t bytes) override;
+    Adapter& adapter() override { return adapter_; }
+    void hook_timer(Machine&) override { timer_hooked_ = true; }
+    void unhook_timer() override { timer_hooked_ = false; }
+    void idle_wait(Machine& m) override;
+    uint64_t end_slice(Machine& m) override;
+    void set_keyboard_leds(uint8_t mask) override { keyboard_leds_ = mask; }
+    void speaker_toggle(uint64_t cycle) override;
+    void speaker_click(uint64_t cycle) override;
+
+    // Runs the processor for the given number of charged cycles, timer ticks included.
+    void run_cycles(Machine& m, uint64_t cycles);
+    void run_milliseconds(Machine& m, uint64_t milliseconds);
+
+    // A panel waits for keys with the processor standing still, deep inside a slice. The idle
+    // hook lets the script go on from there: it is called on every idle wait, and while it
+    // runs, run_cycles only sets the virtual time the hook is to be called again after
+    // (idle_time_due), and key bytes queue up to be delivered one keystroke at a time, each
+    // once the latch has been read.
+    void set_idle_hook(std::function<void(Machine&)> hook) { idle_hook_ = std::move(hook); }
+    bool idle_time_due(const Machine& m) const;
+    // A key byte from the script: to the keyboard at once, or queued behind the earlier ones.
+    void send_key_byte(Machine& m, uint8_t byte);
+    bool key_bytes_queued() const { return !queued_key_bytes_.empty(); }
+
+    // The reservation with this index (0 = the first) and all after it fail.
+    void fail_reservations_from(int index) { failing_reservation_ = index; }
+
+    const std::string& captured_stdout() const { return stdout_; }
+    const std::string& captured_stderr() const { return stderr_; }
+    uint64_t timer_ticks() const { return ticks_; }
+    uint8_t keyboard_leds() const { return keyboard_leds_; }
+
+    // Keeps the speaker's flips from now on, for audio_samples.
+    void capture_audio() { capturing_audio_ = true; }
+    // The captured speaker from the start of the virtual clock to now: 16-bit mono at
+    // AUDIO_SAMPLE_RATE, in emulated time.
+    std::vector<int16_t> audio_samples(const Machine& m) const;
+    // The same as a WAV file; false when it cannot be written.
+    bool write_audio_wav(const Machine& m, const std::string& path) const;
+
+  private:
+    uint64_t next_tick_virtual() const;
+    // Fires every tick whose time has come on the virtual clock.
+    void fire_due_ticks(Machine& m);
+    uint64_t virtual_now(const Machine& m) const;
+    void deliver_queued_keystroke(Machine& m);
+
+    Adapter adapter_;
+    bool echo_;
+    bool timer_hooked_ = false;
+    std::string stdout_;
+    std::string stderr_;
+    int reservations_ = 0;
+    int failing_reservation_ = -1;
+    uint64_t ticks_ = 0;
+    // Virtual time that passed while the processor stood still.
+    uint64_t idle_cycles_ = 0;
+    uint64_t run_target_ = UINT64_MAX;
+    std::function<void(Machine&)> idle_hook_;
+    bool in_idle_hook_ = false;
+    uint64_t idle_hook_due_ = 0;
+    std::deque<uint8_t> queued_key_bytes_;
+    uint8_t keyboard_leds_ = 0;
+    bool capturing_audio_ = false;
+    // Virtual time of every speaker flip, clicks included.
+    std::vector<uint64_t> speaker_flips_;
+};
+
+} // namespace kelvaron

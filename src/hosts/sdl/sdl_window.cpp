@@ -1,0 +1,158 @@
+#include "hosts/sdl/sdl_window.h"
+
+#include "adapter/adapter.h"
+#include "hosts/common/host_settings.h"
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+
+namespace kelvaron {
+namespace {
+
+// A driver named in SDL_VIDEODRIVER, as opposed to one SDL fell back to.
+bool asked_for(const char* driver) {
+    return driver != nullptr && *driver != '\0';
+}
+
+// The picture's 4:3 shape, in units of the 320 x 240 window of scale 1.
+constexpr int BASE_WIDTH = 320;
+constexpr int BASE_HEIGHT = 240;
+constexpr int MAX_SCALE = 8;
+// Share of the usable screen a fitted window may take.
+constexpr int FIT_PERCENT = 90;
+// A picture that keeps changing in bulk is shown anyway after this many frames.
+constexpr int MAX_UNSETTLED_FRAMES = 3;
+constexpr int DEFAULT_REFRESH_HZ = 60;
+
+} // namespace
+
+SdlWindow::SdlWindow(const HostSettings& settings) : settings_(settings) {}
+
+SdlWindow::~SdlWindow() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+bool SdlWindow::open() {
+    const bool opened = try_open();
+    if (!opened) error_ = SDL_GetError();
+    return opened;
+}
+
+bool SdlWindow::try_open() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Without a display SDL falls back to drivers that show nothing; only a user who asks
+    // for one by name gets it.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if ((driver == "offscreen" || driver == "dummy") && !asked_for(SDL_getenv("SDL_VIDEODRIVER"))) {
+        SDL_SetError("no display found");
+        return false;
+    }
+    const int scale = settings_.scale.value_or(fitting_scale());
+    window_ = SDL_CreateWindow("Kelvaron", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               BASE_WIDTH * scale, BASE_HEIGHT * scale, SDL_WINDOW_RESIZABLE);
+    if (!window_) return false;
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) return false;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 Frame::WIDTH, Frame::HEIGHT);
+    if (!texture_) return false;
+    SDL_UpdateTexture(texture_, nullptr, shown_.pixels.data(),
+                      Frame::WIDTH * static_cast<int>(sizeof(uint32_t)));
+    SDL_DisplayMode mode{};
+    const int refresh = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0
+                            ? mode.refresh_rate
+                            : DEFAULT_REFRESH_HZ;
+    frame_period_ = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(refresh);
+    return true;
+}
+
+int SdlWindow::fitting_scale() const {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return 2;
+    const int by_width = bounds.w * FIT_PERCENT / 100 / BASE_WIDTH;
+    const int by_height = bounds.h * FIT_PERCENT / 100 / BASE_HEIGHT;
+    return std::clamp(std::min(by_width, by_height), 1, MAX_SCALE);
+}
+
+bool SdlWindow::handle_event(const SDL_Event& event) {
+    if (event.type == SDL_WINDOWEVENT) needs_present_ = true;
+    if ((event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) ||
+        event.key.keysym.scancode != SDL_SCANCODE_F11)
+        return false;
+    if (event.type == SDL_KEYDOWN && event.key.repeat == 0) toggle_fullscreen();
+    return true;
+}
+
+void SdlWindow::toggle_fullscreen() {
+    const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    needs_present_ = true;
+}
+
+bool SdlWindow::update_texture(Adapter& adapter) {
+    const uint32_t before = adapter.update_sequence();
+    const bool forced = unsettled_frames_ >= MAX_UNSETTLED_FRAMES;
+    if (before % 2 != 0 && !forced) {
+        ++unsettled_frames_;
+        return false;
+    }
+    scan_out(adapter, SDL_GetTicks64(), frame_);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (adapter.update_sequence() != before && !forced) {
+        ++unsettled_frames_;
+        return false;
+    }
+    unsettled_frames_ = 0;
+    if (frame_.pixels == shown_.pixels) return false;
+    std::swap(frame_, shown_);
+    SDL_UpdateTexture(texture_, nullptr, shown_.pixels.data(),
+                      Frame::WIDTH * static_cast<int>(sizeof(uint32_t)));
+    return true;
+}
+
+SDL_Rect SdlWindow::picture_rect() const {
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    SDL_Rect rect{0, 0, width, height};
+    if (width * 3 > height * 4)
+        rect.w = height * 4 / 3;
+    else
+        rect.h = width * 3 / 4;
+    rect.x = (width - rect.w) / 2;
+    rect.y = (height - rect.h) / 2;
+    return rect;
+}
+
+void SdlWindow::present(Adapter& adapter) {
+    const bool changed = update_texture(adapter);
+    if (!changed && !needs_present_) {
+        pace();
+        return;
+    }
+    needs_present_ = false;
+    const SDL_Rect rect = picture_rect();
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &rect);
+    SDL_RenderPresent(renderer_);
+    pace();
+}
+
+// With vsync the present has already waited for the refresh; without it (a virtual display,
+// a driver that ignores it) this keeps the loop from spinning.
+void SdlWindow::pace() {
+    const uint64_t now = SDL_GetPerformanceCounter();
+    const uint64_t due = last_present_ + frame_period_;
+    if (last_present_ != 0 && now < due) {
+        const uint64_t wait_ms = (due - now) * 1000 / SDL_GetPerformanceFrequency();
+        if (wait_ms > 0) SDL_Delay(static_cast<uint32_t>(wait_ms));
+    }
+    last_present_ = SDL_GetPerformanceCounter();
+}
+
+} // namespace kelvaron
