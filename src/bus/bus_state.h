@@ -1,6 +1,6 @@
 // The Apple's 64 KB address space: the memory image, the two 256-entry page tables that route
 // every data access of the processor, the 128 + 128 soft-switch tables of $C000-$C07F, and the
-// owner of the $C800-$CFFF expansion window. A device joins the bus only by storing its
+// owner of the $C800-$CFFF expansion window, and the slot table: which card sits in each slot. A device joins the bus only by storing its
 // handlers into these tables.
 #pragma once
 
@@ -11,6 +11,7 @@
 namespace kelvaron {
 
 struct Machine;
+struct CardType;
 
 using ReadHandler = uint8_t (*)(Machine&, uint16_t address);
 using WriteHandler = void (*)(Machine&, uint16_t address, uint8_t value);
@@ -22,7 +23,17 @@ constexpr int SLOT_COUNT = 8;
 constexpr int NO_SLOT = 8;
 constexpr uint16_t KEYBOARD_LATCH_ADDRESS = 0xC000;
 
+// What sits in a slot: the card type and the card's own state, which its operations reach
+// through the slot.
+struct Slot {
+    const CardType* type = nullptr;
+    void* state = nullptr;
+};
+
 struct Bus {
+    // The machine the handlers are called with.
+    Machine* machine = nullptr;
+
     // memory_image; reserved at start-up, so it may be null before that.
     MemoryBlock memory_block;
     uint8_t* memory_image = nullptr;
@@ -33,7 +44,12 @@ struct Bus {
     std::array<ReadHandler, 128> c0_read_handlers{};
     std::array<WriteHandler, 128> c0_write_handlers{};
 
+    std::array<Slot, SLOT_COUNT> slots{};
     int current_expansion_slot = NO_SLOT;
 };
+
+template <class State> State& slot_state(Bus& bus, int slot) {
+    return *static_cast<State*>(bus.slots[slot].state);
+}
 
 } // namespace kelvaron

@@ -12,7 +12,7 @@ uint8_t io_page_read(Machine& m, uint16_t address) {
     if (low < 0x80) return m.bus.c0_read_handlers[low](m, address);
     const int slot = (low >> 4) & 7;
     m.bus.current_expansion_slot = slot;
-    return slot_table[slot]->io_read(m, slot, address);
+    return m.bus.slots[slot].type->io_read(m, slot, address);
 }
 
 void io_page_write(Machine& m, uint16_t address, uint8_t value) {
@@ -23,23 +23,23 @@ void io_page_write(Machine& m, uint16_t address, uint8_t value) {
     }
     const int slot = (low >> 4) & 7;
     m.bus.current_expansion_slot = slot;
-    slot_table[slot]->io_write(m, slot, address, value);
+    m.bus.slots[slot].type->io_write(m, slot, address, value);
 }
 
 uint8_t slot_rom_read(Machine& m, uint16_t address) {
     const int slot = (address >> 8) - 0xC0;
-    return slot_table[slot]->rom_read(m, slot, address);
+    return m.bus.slots[slot].type->rom_read(m, slot, address);
 }
 
 void slot_rom_write(Machine& m, uint16_t address, uint8_t value) {
     const int slot = (address >> 8) - 0xC0;
-    slot_table[slot]->rom_write(m, slot, address, value);
+    m.bus.slots[slot].type->rom_write(m, slot, address, value);
 }
 
 uint8_t expansion_read(Machine& m, uint16_t address) {
     const int slot = m.bus.current_expansion_slot;
     if (slot == NO_SLOT) return m.bus.memory_image[address];
-    return slot_table[slot]->expansion_read(m, slot, address);
+    return m.bus.slots[slot].type->expansion_read(m, slot, address);
 }
 
 void expansion_write(Machine& m, uint16_t address, uint8_t value) {
@@ -48,7 +48,7 @@ void expansion_write(Machine& m, uint16_t address, uint8_t value) {
         m.bus.memory_image[address] = value;
         return;
     }
-    slot_table[slot]->expansion_write(m, slot, address, value);
+    m.bus.slots[slot].type->expansion_write(m, slot, address, value);
 }
 
 } // namespace
@@ -72,6 +72,8 @@ void install_initial_page_map(Machine& m) {
     for (int page = 0xD0; page <= 0xFF; ++page)
         bus.page_write_handlers[page] = discard_write;
     install_soft_switches(m);
+    for (Slot& slot : bus.slots)
+        slot = {&empty_slot, nullptr};
     bus.current_expansion_slot = NO_SLOT;
 }
 

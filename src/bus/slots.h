@@ -1,5 +1,5 @@
-// The card interface: a card type is a name and eight operations, and the slot table says
-// which card sits in which slot. The slot assignment is fixed at build time.
+// The card interface: a card type is a name and eight operations; the slot table (Bus::slots)
+// says which card sits in which slot. The machine's configuration fills it once.
 #pragma once
 
 #include <array>
@@ -22,12 +22,12 @@ struct CardType {
 };
 
 extern const CardType empty_slot;
-extern const std::array<const CardType*, 8> slot_table;
 
 constexpr uint16_t slot_rom_page(int slot) {
     return static_cast<uint16_t>(0xC000 + 256 * slot);
 }
 
+// Calls init of slots 0-7 in order.
 void slot_init_all(Machine& m);
 
 // Operations that several card types share.

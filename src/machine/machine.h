@@ -10,6 +10,7 @@
 #include "cpu/processor_state.h"
 #include "display/display_state.h"
 #include "host/host_state.h"
+#include "machine/machine_config.h"
 #include "panels/panel_state.h"
 #include "shell/settings.h"
 
@@ -19,12 +20,13 @@ class Platform;
 class Adapter;
 
 struct Machine {
-    explicit Machine(Platform& host);
+    explicit Machine(Platform& host, const MachineConfig& config = {});
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
     Platform& platform;
     Adapter& adapter;
+    MachineConfig config;
 
     Settings settings;
     ProcessorState cpu;

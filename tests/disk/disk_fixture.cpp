@@ -68,7 +68,7 @@ DiskMachine::DiskMachine() {
 }
 
 void DiskMachine::start() {
-    slot_table[6]->init(m, 6);
+    m.bus.slots[6].type->init(m, 6);
 }
 
 void DiskMachine::write_nibbles(const uint8_t* nibbles, std::size_t count) {

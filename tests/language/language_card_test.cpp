@@ -31,7 +31,7 @@ struct CardMachine : test::HeadlessMachine {
         for (uint32_t a = ROM_START; a <= 0xFFFF; ++a)
             m().bus.memory_image[a] = rom_byte(static_cast<uint16_t>(a));
     }
-    void start() { slot_table[0]->init(m(), 0); }
+    void start() { m().bus.slots[0].type->init(m(), 0); }
     uint8_t read(uint16_t address) { return read_byte(m(), address); }
     void write(uint16_t address, uint8_t value) { write_byte(m(), address, value); }
     void touch(uint16_t address, int times = 1) {
@@ -45,7 +45,8 @@ struct StartedCard : CardMachine {
 };
 
 TEST(LanguageCard, SitsInSlotZeroUnderItsName) {
-    EXPECT_EQ(slot_table[0], &language_card);
+    test::HeadlessMachine h;
+    EXPECT_EQ(h.m().bus.slots[0].type, &language_card);
     EXPECT_STREQ(language_card.name, "Langauge Card");
 }
 

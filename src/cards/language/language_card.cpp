@@ -39,8 +39,7 @@ constexpr std::size_t upper_offset(uint8_t set) {
     return set * LC_SET_SIZE + 2 * LC_BANK_SIZE;
 }
 
-void lc_switch(Machine& m, uint8_t s) {
-    LanguageCardState& lc = m.language_card;
+void lc_switch(Machine& m, LanguageCardState& lc, uint8_t s) {
     // A bus whose cards were never started (a bare machine in tests) has no card RAM to show.
     if (!lc.lc_ram) return;
     const uint8_t previous = lc.lc_last_switch;
@@ -90,8 +89,8 @@ void lc_write_e000(Machine& m, uint16_t address, uint8_t value) {
     lc.lc_ram[upper_offset(lc.lc_write_set) + (address - UPPER_AREA)] = value;
 }
 
-void lc_init(Machine& m, int) {
-    LanguageCardState& lc = m.language_card;
+void lc_init(Machine& m, int slot) {
+    LanguageCardState& lc = slot_state<LanguageCardState>(m.bus, slot);
     lc.lc_rom_copy = m.platform.reserve_memory(LC_ROM_COPY_SIZE);
     if (!lc.lc_rom_copy) fatal_error(m, ERR_NO_MEMORY);
     std::memcpy(lc.lc_rom_copy.get(), m.bus.memory_image + LOWER_AREA, LC_ROM_COPY_SIZE);
@@ -107,17 +106,18 @@ void lc_init(Machine& m, int) {
         m.bus.page_write_handlers[page] = lc_write_e000;
 }
 
-uint8_t lc_io_read(Machine& m, int, uint16_t address) {
-    lc_switch(m, address & 0x0F);
+uint8_t lc_io_read(Machine& m, int slot, uint16_t address) {
+    lc_switch(m, slot_state<LanguageCardState>(m.bus, slot), address & 0x0F);
     return lc_switch_answer(address);
 }
 
-void lc_io_write(Machine& m, int, uint16_t address, uint8_t) {
-    lc_switch(m, address & 0x0F);
+void lc_io_write(Machine& m, int slot, uint16_t address, uint8_t) {
+    lc_switch(m, slot_state<LanguageCardState>(m.bus, slot), address & 0x0F);
 }
 
 } // namespace
 
+// The name is spelled as the card interface has always named it [sic].
 const CardType language_card{
     "Langauge Card",  lc_init,         card_no_op,       lc_io_read,      lc_io_write,
     card_read_memory, card_drop_write, card_read_memory, card_drop_write,

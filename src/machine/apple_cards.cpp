@@ -1,0 +1,14 @@
+#include "machine/apple_cards.h"
+
+#include "cards/disk/controller.h"
+#include "cards/language/language_card.h"
+#include "machine/machine.h"
+
+namespace kelvaron {
+
+void install_apple_cards(Machine& m) {
+    m.bus.slots[0] = {&language_card, &m.language_card};
+    m.bus.slots[6] = {&disk_controller_card, &m.disk};
+}
+
+} // namespace kelvaron
