@@ -5,8 +5,9 @@
 // result the program leaves in zero page. The programs were assembled with ca65; the source
 // is beside each byte.
 #include "cpu/cpu.h"
-#include "machine/machine.h"
 #include "hosts/headless/headless_platform.h"
+#include "machine/machine.h"
+#include "machine/run_loop.h"
 #include "shell/startup.h"
 
 #include <benchmark/benchmark.h>

@@ -2,11 +2,11 @@
 // 50 ns each), a full EGA high-resolution redraw of both pages (target 1 ms) and the scan-out
 // of one frame (target 1 ms).
 #include "display/display.h"
+#include "adapter/scan_out.h"
 #include "bus/memory.h"
 #include "display/video_modes.h"
-#include "machine/machine.h"
-#include "adapter/scan_out.h"
 #include "hosts/headless/headless_platform.h"
+#include "machine/machine.h"
 #include "shell/startup.h"
 
 #include <benchmark/benchmark.h>
@@ -20,8 +20,8 @@ struct Display {
     HeadlessPlatform host;
     std::unique_ptr<Machine> machine;
 
-    Display(AdapterChoice kind, std::initializer_list<uint16_t> switches) : host(false, kind) {
-        machine = std::make_unique<Machine>(host);
+    Display(AdapterChoice kind, std::initializer_list<uint16_t> switches) {
+        machine = std::make_unique<Machine>(host, MachineConfig{kind});
         reserve_memory_image(*machine);
         display_init(*machine);
         for (const uint16_t s : switches)

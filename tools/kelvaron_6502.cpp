@@ -2,12 +2,10 @@
 // until it settles in a loop or an instruction budget is spent, or checks the processor
 // against single-step test vectors (the common JSON format: a list of cases, each with a name
 // and an initial and a final state of the registers and the RAM bytes it lists).
+#include "bus/bus_state.h"
 #include "bus/page_map.h"
 #include "cpu/cpu.h"
 #include "cpu/status_tables.h"
-#include "machine/machine.h"
-#include "hosts/headless/headless_platform.h"
-#include "shell/startup.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -18,10 +16,12 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -38,7 +38,7 @@ struct BadInput {
     std::string message;
 };
 
-uint32_t parse_number(const std::string& text, uint32_t max, const std::string& what) {
+uint64_t parse_number(const std::string& text, uint64_t max, const std::string& what) {
     std::string_view digits = text;
     int base = 10;
     if (digits.starts_with("0x") || digits.starts_with("0X")) {
@@ -51,10 +51,18 @@ uint32_t parse_number(const std::string& text, uint32_t max, const std::string& 
     if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size())
         throw BadInput{what + " \"" + text + "\" is not a number (decimal or 0x hex)"};
     if (value > max) throw BadInput{what + " \"" + text + "\" is beyond " + std::to_string(max)};
-    return static_cast<uint32_t>(value);
+    return value;
 }
 
-std::vector<uint8_t> read_file(const std::string& path) {
+// The file's bytes, refusing anything that is not a regular file or is longer than limit
+// before reading it.
+std::vector<uint8_t> read_file(const std::string& path,
+                               std::size_t limit = std::numeric_limits<std::size_t>::max()) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) throw BadInput{"cannot open \"" + path + "\""};
+    if (!S_ISREG(info.st_mode)) throw BadInput{"\"" + path + "\" is not a regular file"};
+    if (static_cast<uint64_t>(info.st_size) > limit)
+        throw BadInput{"\"" + path + "\" (" + std::to_string(info.st_size) + " bytes) is too long"};
     std::ifstream file(path, std::ios::binary);
     if (!file) throw BadInput{"cannot open \"" + path + "\""};
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
@@ -62,16 +70,34 @@ std::vector<uint8_t> read_file(const std::string& path) {
     return bytes;
 }
 
+// The processor on 64 KB of plain RAM, run by the same dispatch loop as the Apple.
 struct Bare {
-    HeadlessPlatform platform;
-    std::unique_ptr<Machine> machine;
+    ProcessorState cpu;
+    DiskTiming disk_timing;
+    Bus bus;
+    std::vector<uint8_t> ram = std::vector<uint8_t>(MEMORY_IMAGE_SIZE);
 
-    Bare() : machine(std::make_unique<Machine>(platform)) {
-        if (!reserve_memory_image(*machine)) throw BadInput{"no memory for the 64 KB image"};
-        install_flat_ram_map(*machine);
+    Bare() {
+        bus.memory_image = ram.data();
+        install_flat_ram_map(bus);
     }
-    uint8_t* memory() { return machine->bus.memory_image; }
+    uint8_t* memory() { return ram.data(); }
+    Processor processor() { return {cpu, disk_timing, bus}; }
 };
+
+// Runs at most the given number of instructions; every opcode charges at least two cycles,
+// so a slice of 2n - 1 cycles runs n instructions or fewer.
+SliceEnd run_instructions(Bare& bare, uint64_t count) {
+    const Processor processor = bare.processor();
+    const uint64_t target = bare.cpu.instructions + count;
+    while (bare.cpu.instructions < target) {
+        const uint64_t remaining = target - bare.cpu.instructions;
+        const uint64_t budget = std::min<uint64_t>(remaining, uint64_t{1} << 30) * 2 - 1;
+        if (run_slice(processor, bare.cpu.emulated_cycles + budget) == SliceEnd::self_loop)
+            return SliceEnd::self_loop;
+    }
+    return SliceEnd::deadline;
+}
 
 uint8_t status_as_pushed(const ProcessorState& cpu) {
     return STATUS_TO_6502[cpu.internal_status | ST_EVENT_PENDING];
@@ -84,11 +110,13 @@ void load_into(Bare& bare, const std::string& load_request) {
     if (at == std::string::npos || at == 0)
         throw BadInput{"--load wants FILE@ADDR, got \"" + load_request + "\""};
     const std::string path = load_request.substr(0, at);
-    const uint32_t address = parse_number(load_request.substr(at + 1), 0xFFFF, "load address");
-    const std::vector<uint8_t> bytes = read_file(path);
-    if (address + bytes.size() > MEMORY_IMAGE_SIZE)
-        throw BadInput{"\"" + path + "\" (" + std::to_string(bytes.size()) +
+    const uint64_t address = parse_number(load_request.substr(at + 1), 0xFFFF, "load address");
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        address + static_cast<uint64_t>(info.st_size) > MEMORY_IMAGE_SIZE)
+        throw BadInput{"\"" + path + "\" (" + std::to_string(info.st_size) +
                        " bytes) does not fit at " + load_request.substr(at + 1)};
+    const std::vector<uint8_t> bytes = read_file(path, MEMORY_IMAGE_SIZE - address);
     std::memcpy(bare.memory() + address, bytes.data(), bytes.size());
 }
 
@@ -96,26 +124,20 @@ int run_program(const std::vector<std::string>& loads, const std::optional<std::
                 bool until_loop, uint64_t max_instructions,
                 const std::optional<std::string>& dump_path) {
     Bare bare;
+    std::optional<uint16_t> start;
+    if (pc) start = static_cast<uint16_t>(parse_number(*pc, 0xFFFF, "--pc"));
     for (const auto& load_request : loads)
         load_into(bare, load_request);
-    Machine& m = *bare.machine;
-    reset(m);
-    if (pc) m.cpu.pc = static_cast<uint16_t>(parse_number(*pc, 0xFFFF, "--pc"));
+    reset(bare.cpu, bare.memory());
+    if (start) bare.cpu.pc = *start;
 
-    bool looped = false;
-    while (m.cpu.instructions < max_instructions) {
-        const uint16_t before = m.cpu.pc;
-        step(m);
-        if (until_loop && m.cpu.pc == before) {
-            looped = true;
-            break;
-        }
-    }
+    bare.cpu.stop_at_self_loop = until_loop;
+    const bool looped = run_instructions(bare, max_instructions) == SliceEnd::self_loop;
     if (until_loop && !looped)
         std::cerr << "kelvaron-6502: no loop reached within " << max_instructions
                   << " instructions\n";
 
-    const ProcessorState& cpu = m.cpu;
+    const ProcessorState& cpu = bare.cpu;
     std::printf("pc=%04X a=%02X x=%02X y=%02X s=%02X p=%02X instructions=%llu cycles=%llu\n",
                 cpu.pc, cpu.a, cpu.x, cpu.y, cpu.s, status_as_pushed(cpu),
                 static_cast<unsigned long long>(cpu.instructions),
@@ -215,18 +237,17 @@ void compare(std::ostringstream& out, const char* what, unsigned got, unsigned w
 
 // Runs one case; the empty string when it passes, otherwise what differed.
 std::string run_case(Bare& bare, const Case& c) {
-    Machine& m = *bare.machine;
     std::memset(bare.memory(), 0, MEMORY_IMAGE_SIZE);
     for (const auto& [address, value] : c.initial.ram)
         bare.memory()[address] = value;
-    ProcessorState& cpu = m.cpu;
+    ProcessorState& cpu = bare.cpu;
     cpu.pc = c.initial.pc;
     cpu.s = c.initial.s;
     cpu.a = c.initial.a;
     cpu.x = c.initial.x;
     cpu.y = c.initial.y;
     cpu.internal_status = STATUS_FROM_6502[c.initial.p & 0xDF];
-    step(m);
+    run_instructions(bare, 1);
 
     std::ostringstream out;
     compare(out, "pc", cpu.pc, c.final.pc, 4);
@@ -272,7 +293,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> loads;
     std::optional<std::string> pc;
     bool until_loop = false;
-    std::optional<uint64_t> max_instructions;
+    std::optional<std::string> max_instructions;
     std::optional<std::string> dump_path;
     std::vector<std::string> vectors;
     app.add_option("--load", loads, "Load FILE at ADDR (decimal or 0x hex); may be repeated")
@@ -308,8 +329,12 @@ int main(int argc, char** argv) {
                 throw BadInput{"--single-step takes no other option"};
             return run_single_step(vectors);
         }
-        return run_program(loads, pc, until_loop,
-                           max_instructions.value_or(DEFAULT_MAX_INSTRUCTIONS), dump_path);
+        const uint64_t limit =
+            max_instructions
+                ? parse_number(*max_instructions, std::numeric_limits<uint64_t>::max() / 2,
+                               "--max-instructions")
+                : DEFAULT_MAX_INSTRUCTIONS;
+        return run_program(loads, pc, until_loop, limit, dump_path);
     } catch (const BadInput& bad) {
         std::cerr << "kelvaron-6502: " << bad.message << "\n";
         return EXIT_BAD_INPUT;

@@ -1,9 +1,9 @@
 // kelvaron-headless: the whole machine on the deterministic host, driven by a script.
 #include "hosts/common/host_settings_from_environment.h"
-#include "machine/machine.h"
+#include "hosts/common/run_statistics.h"
 #include "hosts/headless/headless_platform.h"
 #include "hosts/headless/script.h"
-#include "hosts/common/run_statistics.h"
+#include "machine/machine.h"
 #include "shell/options.h"
 #include "shell/startup.h"
 
@@ -39,7 +39,15 @@ int main(int argc, char** argv) {
     app.add_option("--audio", audio_path, "Write the speaker as a 48 kHz mono WAV file");
     app.add_option("letters", letters, "Option letters, as the emulator takes them");
     app.allow_extras(false);
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& success) {
+        return app.exit(success);
+    } catch (const CLI::ParseError& error) {
+        // Bad command lines share the exit code of bad scripts.
+        app.exit(error);
+        return EXIT_SCRIPT_ERROR;
+    }
     const HostSettings settings = host_settings_or_exit();
 
     std::ifstream script_file;
@@ -54,9 +62,9 @@ int main(int argc, char** argv) {
         script = &script_file;
     }
 
-    HeadlessPlatform platform(true, settings.adapter);
+    HeadlessPlatform platform(true);
     if (!audio_path.empty()) platform.capture_audio();
-    auto machine = std::make_unique<Machine>(platform);
+    auto machine = std::make_unique<Machine>(platform, MachineConfig{settings.adapter});
     const auto started = std::chrono::steady_clock::now();
     int code = run(*machine, platform, letters, *script);
     if (!audio_path.empty() && !platform.write_audio_wav(*machine, audio_path)) {

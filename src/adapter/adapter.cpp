@@ -43,21 +43,21 @@ void Adapter::bios_set_mode(uint8_t al) {
     const uint8_t mode = al & 0x7F;
     const bool text = is_text_mode(mode);
     if (!text && mode != 0x04 && !(mode == 0x0D && is_ega())) return;
-    mode_.store(mode, std::memory_order_relaxed);
+    mode_ = mode;
     if (mode != 0x0D) bios_cga_mode_byte_ = cga_mode_control_for(mode);
     if (is_ega()) {
         miscellaneous_ = text ? 0x0E : mode == 0x04 ? 0x0F : 0x05;
         map_mask_ = mode == 0x0D ? 0x0F : 0x03;
         read_map_ = 0;
-        blink_.store(true, std::memory_order_relaxed);
+        blink_ = true;
         load_default_palette(mode);
     } else {
-        cga_mode_control_.store(bios_cga_mode_byte_, std::memory_order_relaxed);
+        cga_mode_control_ = bios_cga_mode_byte_;
     }
     update_window();
-    start_high_.store(0, std::memory_order_relaxed);
-    start_low_.store(0, std::memory_order_relaxed);
-    cursor_shape_.store(DEFAULT_CURSOR, std::memory_order_relaxed);
+    start_high_ = 0;
+    start_low_ = 0;
+    cursor_shape_ = DEFAULT_CURSOR;
     put_cursor(0, 0);
     if ((al & 0x80) == 0) clear_memory(text);
 }
@@ -68,7 +68,7 @@ void Adapter::load_default_palette(uint8_t mode) {
                                 ? ENHANCED_TEXT_PALETTE
                                 : STANDARD_PALETTE;
     for (std::size_t i = 0; i < PALETTE_REGISTERS; ++i)
-        palette_[i].store(registers[i], std::memory_order_relaxed);
+        palette_[i] = registers[i];
 }
 
 void Adapter::clear_memory(bool text) {
@@ -106,8 +106,8 @@ void Adapter::update_window() {
 }
 
 void Adapter::put_cursor(int row, int column) {
-    cursor_row_.store(static_cast<uint8_t>(row), std::memory_order_relaxed);
-    cursor_column_.store(static_cast<uint8_t>(column), std::memory_order_relaxed);
+    cursor_row_ = static_cast<uint8_t>(row);
+    cursor_column_ = static_cast<uint8_t>(column);
 }
 
 void Adapter::bios_teletype(uint8_t character) {
@@ -150,11 +150,11 @@ void Adapter::scroll_text_up(int columns, int cursor_column) {
 void Adapter::bios_set_palette(const std::array<uint8_t, PALETTE_REGISTERS>& registers) {
     if (!is_ega()) return;
     for (std::size_t i = 0; i < PALETTE_REGISTERS; ++i)
-        palette_[i].store(registers[i], std::memory_order_relaxed);
+        palette_[i] = registers[i];
 }
 
 void Adapter::bios_set_blink(uint8_t bl) {
-    if (is_ega()) blink_.store((bl & 1) != 0, std::memory_order_relaxed);
+    if (is_ega()) blink_ = (bl & 1) != 0;
 }
 
 EgaInformation Adapter::bios_ega_information(uint8_t bh) const {
@@ -167,12 +167,12 @@ EgaInformation Adapter::bios_ega_information(uint8_t bh) const {
 }
 
 void Adapter::write_cga_mode_control(uint8_t value) {
-    if (!is_ega()) cga_mode_control_.store(value, std::memory_order_relaxed);
+    if (!is_ega()) cga_mode_control_ = value;
 }
 
 void Adapter::write_crtc(uint8_t index, uint8_t value) {
-    if (index == 0x0C) start_high_.store(value, std::memory_order_relaxed);
-    if (index == 0x0D) start_low_.store(value, std::memory_order_relaxed);
+    if (index == 0x0C) start_high_ = value;
+    if (index == 0x0D) start_low_ = value;
 }
 
 void Adapter::set_miscellaneous(uint8_t value) {
@@ -221,15 +221,12 @@ std::vector<uint8_t> Adapter::dump(bool ega_planes) const {
 
 void Adapter::begin_update() {
     if (update_depth_++ != 0) return;
-    update_sequence_.store(update_sequence_.load(std::memory_order_relaxed) + 1,
-                           std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
+    ++update_sequence_;
 }
 
 void Adapter::end_update() {
     if (--update_depth_ != 0) return;
-    update_sequence_.store(update_sequence_.load(std::memory_order_relaxed) + 1,
-                           std::memory_order_release);
+    ++update_sequence_;
 }
 
 } // namespace kelvaron

@@ -9,16 +9,14 @@
 // loadable fonts, the border, display pages other than 0, the CGA colour select register (mode
 // 04h shows the BIOS palette) and the 640x200 mode; teletype output in graphics modes.
 //
-// Threads: only the emulation thread changes the adapter. The presenting thread reads memory and
-// the registers the picture depends on through relaxed atomics; bulk changes (mode sets, full
-// redraws) are bracketed by begin_update/end_update so that a presenter can skip a frame caught
-// in the middle of one.
+// Part of the machine: only the emulation thread touches it; the run loop scans it out into
+// frames that the host presents. Bulk changes (mode sets, full redraws) are bracketed by
+// begin_update/end_update, which count in update_sequence.
 #pragma once
 
 #include "adapter/adapter_kind.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -49,7 +47,7 @@ class Adapter {
     // AH=00h. A mode the card does not have is ignored.
     void bios_set_mode(uint8_t al);
     // AH=01h; CH bit 5 hides the cursor.
-    void bios_set_cursor_shape(uint16_t cx) { cursor_shape_.store(cx, std::memory_order_relaxed); }
+    void bios_set_cursor_shape(uint16_t cx) { cursor_shape_ = cx; }
     // AH=0Eh in the text modes: CR, LF, BS, BEL, wrap after the last column, scroll at the
     // bottom row (the new row takes the attribute under the cursor).
     void bios_teletype(uint8_t character);
@@ -62,9 +60,9 @@ class Adapter {
     EgaInformation bios_ega_information(uint8_t bh) const;
     // The BIOS data byte 0040:0065: the last value the BIOS wrote to port 3D8h.
     uint8_t bios_cga_mode_byte() const { return bios_cga_mode_byte_; }
-    uint8_t bios_mode() const { return mode_.load(std::memory_order_relaxed); }
-    int cursor_row() const { return cursor_row_.load(std::memory_order_relaxed); }
-    int cursor_column() const { return cursor_column_.load(std::memory_order_relaxed); }
+    uint8_t bios_mode() const { return mode_; }
+    int cursor_row() const { return cursor_row_; }
+    int cursor_column() const { return cursor_column_; }
 
     // --- registers ---------------------------------------------------------------------------
     // Port 3D8h; only a CGA has it.
@@ -107,22 +105,16 @@ class Adapter {
         write(address + 1, static_cast<uint8_t>(value >> 8));
     }
 
-    // --- what the picture is made of (safe from any thread) --------------------------------------
+    // --- what the picture is made of --------------------------------------
     // A CGA keeps its 16 KB in plane 0.
     uint8_t plane_byte(unsigned plane, uint32_t offset) const {
-        return std::atomic_ref<uint8_t>(memory_->planes[plane][offset])
-            .load(std::memory_order_relaxed);
+        return memory_->planes[plane][offset];
     }
-    uint8_t palette_register(int index) const {
-        return palette_[index].load(std::memory_order_relaxed);
-    }
-    uint16_t display_start() const {
-        return static_cast<uint16_t>(start_high_.load(std::memory_order_relaxed) << 8 |
-                                     start_low_.load(std::memory_order_relaxed));
-    }
-    bool blink_enabled() const { return blink_.load(std::memory_order_relaxed); }
-    uint8_t cga_mode_control() const { return cga_mode_control_.load(std::memory_order_relaxed); }
-    uint16_t cursor_shape() const { return cursor_shape_.load(std::memory_order_relaxed); }
+    uint8_t palette_register(int index) const { return palette_[index]; }
+    uint16_t display_start() const { return static_cast<uint16_t>(start_high_ << 8 | start_low_); }
+    bool blink_enabled() const { return blink_; }
+    uint8_t cga_mode_control() const { return cga_mode_control_; }
+    uint16_t cursor_shape() const { return cursor_shape_; }
     // 40 or 80 while the card shows a text mode, else 0.
     int text_columns() const;
     // Character (low byte) and attribute (high byte) of the text cell with this index, counted
@@ -143,7 +135,7 @@ class Adapter {
     // Brackets a bulk change; update_sequence() is odd while one is under way.
     void begin_update();
     void end_update();
-    uint32_t update_sequence() const { return update_sequence_.load(std::memory_order_acquire); }
+    uint32_t update_sequence() const { return update_sequence_; }
 
   private:
     struct Memory {
@@ -151,8 +143,7 @@ class Adapter {
     };
 
     void store(unsigned plane, uint32_t offset, uint8_t value) {
-        std::atomic_ref<uint8_t>(memory_->planes[plane][offset])
-            .store(value, std::memory_order_relaxed);
+        memory_->planes[plane][offset] = value;
     }
     void set_miscellaneous(uint8_t value);
     void update_window();
@@ -165,16 +156,16 @@ class Adapter {
     AdapterChoice kind_;
     std::unique_ptr<Memory> memory_;
 
-    std::atomic<uint8_t> mode_{0x03};
-    std::array<std::atomic<uint8_t>, PALETTE_REGISTERS> palette_{};
-    std::atomic<bool> blink_{true};
-    std::atomic<uint8_t> cga_mode_control_{0};
-    std::atomic<uint8_t> start_high_{0};
-    std::atomic<uint8_t> start_low_{0};
-    std::atomic<uint16_t> cursor_shape_{0x0607};
-    std::atomic<uint8_t> cursor_row_{0};
-    std::atomic<uint8_t> cursor_column_{0};
-    std::atomic<uint32_t> update_sequence_{0};
+    uint8_t mode_{0x03};
+    std::array<uint8_t, PALETTE_REGISTERS> palette_{};
+    bool blink_{true};
+    uint8_t cga_mode_control_{0};
+    uint8_t start_high_{0};
+    uint8_t start_low_{0};
+    uint16_t cursor_shape_{0x0607};
+    uint8_t cursor_row_{0};
+    uint8_t cursor_column_{0};
+    uint32_t update_sequence_{0};
     int update_depth_ = 0;
 
     // The processor's window onto the planes; touched by the emulation thread only.

@@ -26,6 +26,10 @@ Colours palette_colours(const Adapter& adapter, bool sixty_four) {
 
 void scan_text(const Adapter& adapter, int columns, bool blink, const Colours& colours,
                bool blink_visible, Frame& frame) {
+    if (columns == 0) {
+        std::fill(frame.pixels.begin(), frame.pixels.end(), 0);
+        return;
+    }
     const int cell_width = Frame::WIDTH / columns;
     const uint32_t start = adapter.display_start();
     const bool cursor_shown = (adapter.cursor_shape() & HIDDEN_CURSOR) == 0 && blink_visible;

@@ -1,5 +1,7 @@
 #include "bus/memory.h"
 
+#include "machine/machine.h"
+
 namespace kelvaron {
 
 uint8_t memory_read(Machine& m, uint16_t address) {
@@ -11,5 +13,17 @@ void memory_write(Machine& m, uint16_t address, uint8_t value) {
 }
 
 void discard_write(Machine&, uint16_t, uint8_t) {}
+
+uint8_t read_byte(Machine& m, uint16_t address) {
+    return m.bus.page_read_handlers[address >> 8](m, address);
+}
+
+void write_byte(Machine& m, uint16_t address, uint8_t value) {
+    m.bus.page_write_handlers[address >> 8](m, address, value);
+}
+
+uint8_t& keyboard_latch(Machine& m) {
+    return m.bus.memory_image[KEYBOARD_LATCH_ADDRESS];
+}
 
 } // namespace kelvaron

@@ -3,6 +3,7 @@
 #include "bus/memory.h"
 #include "bus/slots.h"
 #include "bus/soft_switches.h"
+#include "machine/machine.h"
 
 namespace kelvaron {
 namespace {
@@ -77,10 +78,10 @@ void install_initial_page_map(Machine& m) {
     bus.current_expansion_slot = NO_SLOT;
 }
 
-void install_flat_ram_map(Machine& m) {
+void install_flat_ram_map(Bus& bus) {
     for (int page = 0; page < 256; ++page) {
-        m.bus.page_read_handlers[page] = memory_read;
-        m.bus.page_write_handlers[page] = memory_write;
+        bus.page_read_handlers[page] = memory_read;
+        bus.page_write_handlers[page] = memory_write;
     }
 }
 

@@ -4,11 +4,12 @@
 
 namespace kelvaron {
 
+struct Bus;
 struct Machine;
 
 void install_initial_page_map(Machine& m);
 
 // Every page plain read/write memory: the bare processor of kelvaron-6502.
-void install_flat_ram_map(Machine& m);
+void install_flat_ram_map(Bus& bus);
 
 } // namespace kelvaron

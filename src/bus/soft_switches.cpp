@@ -3,16 +3,17 @@
 #include "bus/memory.h"
 #include "host/joystick.h"
 #include "host/speaker.h"
+#include "machine/machine.h"
 
 namespace kelvaron {
 namespace {
 
 uint8_t keyboard_data_read(Machine& m, uint16_t) {
-    return keyboard_latch(m).load(std::memory_order_relaxed);
+    return keyboard_latch(m);
 }
 
 void clear_strobe(Machine& m) {
-    keyboard_latch(m).fetch_and(0x7F, std::memory_order_relaxed);
+    keyboard_latch(m) &= 0x7F;
 }
 
 uint8_t keyboard_strobe_read(Machine& m, uint16_t address) {

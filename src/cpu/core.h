@@ -6,16 +6,17 @@
 // Access paths: opcode and operand fetches, zero page, the stack, pointers and vectors go
 // straight to the memory image; absolute, indexed and indirect data go through the page tables.
 // A page whose handler is the plain memory one is read or written directly; any other handler
-// is called with m.cpu brought up to date first (the speaker stamps its clicks with
-// emulated_cycles), and the copy is reloaded from m.cpu after it. No bus handler changes m.cpu
-// today; the reload is there because it frees the compiler from keeping the registers alive
+// is called with the processor state brought up to date first (the speaker stamps its clicks
+// with emulated_cycles), and the copy is reloaded from it after the call. No bus handler changes
+// m.cpu today; the reload is there because it frees the compiler from keeping the registers alive
 // across the call, which is worth a tenth of the loop's speed.
 #pragma once
 
+#include "bus/bus_state.h"
 #include "bus/memory.h"
 #include "cpu/alu.h"
 #include "cpu/inline.h"
-#include "machine/machine.h"
+#include "cpu/processor.h"
 
 #include <algorithm>
 #include <bit>
@@ -25,7 +26,9 @@
 namespace kelvaron {
 
 struct Core {
-    Machine& m;
+    ProcessorState& cpu;
+    DiskTiming& disk_timing;
+    Bus& bus;
     uint8_t* const mem;
     uint8_t a, x, y, s;
     Flags f;
@@ -43,8 +46,9 @@ struct Core {
     static constexpr uint64_t MAX_BUDGET = uint64_t{1} << 31;
     static constexpr uint64_t ONE_INSTRUCTION = 1;
 
-    KELVARON_ALWAYS_INLINE Core(Machine& machine, uint64_t slice_deadline)
-        : m(machine), mem(machine.bus.memory_image), deadline(slice_deadline) {
+    KELVARON_ALWAYS_INLINE Core(const Processor& p, uint64_t slice_deadline)
+        : cpu(p.state), disk_timing(p.disk_timing), bus(p.bus), mem(p.bus.memory_image),
+          deadline(slice_deadline) {
         load();
     }
 
@@ -68,7 +72,6 @@ struct Core {
     }
 
     KELVARON_ALWAYS_INLINE void load() {
-        const ProcessorState& cpu = m.cpu;
         a = cpu.a;
         x = cpu.x;
         y = cpu.y;
@@ -82,7 +85,6 @@ struct Core {
     }
 
     KELVARON_ALWAYS_INLINE void store() const {
-        ProcessorState& cpu = m.cpu;
         cpu.a = a;
         cpu.x = x;
         cpu.y = y;
@@ -144,23 +146,23 @@ struct Core {
 
     // --- data through the page tables ------------------------------------------------------
     KELVARON_ALWAYS_INLINE uint8_t read(uint16_t address) {
-        const ReadHandler handler = m.bus.page_read_handlers[address >> 8];
+        const ReadHandler handler = bus.page_read_handlers[address >> 8];
         if (handler == memory_read) [[likely]]
             return mem[address];
         store();
-        const uint8_t value = handler(m, address);
+        const uint8_t value = handler(*bus.machine, address);
         load();
         return value;
     }
 
     KELVARON_ALWAYS_INLINE void write(uint16_t address, uint8_t value) {
-        const WriteHandler handler = m.bus.page_write_handlers[address >> 8];
+        const WriteHandler handler = bus.page_write_handlers[address >> 8];
         if (handler == memory_write) [[likely]] {
             mem[address] = value;
             return;
         }
         store();
-        handler(m, address, value);
+        handler(*bus.machine, address, value);
         load();
     }
 
@@ -198,15 +200,36 @@ struct Core {
     }
 
     // --- branches -------------------------------------------------------------------------
-    KELVARON_ALWAYS_INLINE void branch(bool taken) {
+    // instruction_length: how far back the branch's own opcode is from the next instruction,
+    // so that a branch to itself can end the run when asked to.
+    KELVARON_ALWAYS_INLINE void branch(bool taken, int instruction_length = 2) {
         const auto offset = static_cast<int8_t>(fetch());
-        if (taken) pc = static_cast<uint16_t>(pc + offset);
+        if (!taken) return;
+        pc = static_cast<uint16_t>(pc + offset);
+        if (offset == -instruction_length) [[unlikely]]
+            stop_if_looping();
     }
 
     // BBRn / BBSn: the zero-page byte first, then the offset.
     KELVARON_ALWAYS_INLINE void branch_on_bit(uint8_t mask, bool when_set) {
         const uint8_t value = mem[fetch()];
-        branch(((value & mask) != 0) == when_set);
+        branch(((value & mask) != 0) == when_set, 3);
+    }
+
+    // A jump whose target is its own opcode.
+    KELVARON_ALWAYS_INLINE void jump(uint16_t target, int instruction_length) {
+        const auto own = static_cast<uint16_t>(pc - instruction_length);
+        pc = target;
+        if (target == own) [[unlikely]]
+            stop_if_looping();
+    }
+
+    // The bare processor can stop at the first instruction that jumps or branches to itself;
+    // the slice ends after it with PC on that instruction.
+    KELVARON_ALWAYS_INLINE void stop_if_looping() {
+        if (!cpu.stop_at_self_loop) return;
+        cpu.self_loop_reached = true;
+        end_slice_early();
     }
 };
 

@@ -6,8 +6,6 @@
 #include "cpu/inline.h"
 #include "cpu/status_tables.h"
 
-#include <atomic>
-
 namespace kelvaron {
 namespace instructions {
 
@@ -51,7 +49,7 @@ KELVARON_ALWAYS_INLINE uint8_t load_register(Core& c, uint8_t v) {
 // PLP and RTI replace the whole status byte, and with it a pending event marker.
 KELVARON_ALWAYS_INLINE void pull_status(Core& c) {
     c.f.set_status(STATUS_FROM_6502[c.pull() & 0xDF]);
-    c.m.events.event_marker.store(false, std::memory_order_relaxed);
+    c.cpu.event_marker = false;
 }
 
 KELVARON_ALWAYS_INLINE uint8_t stack_form_of_status(const Flags& f, uint8_t forced_bits) {

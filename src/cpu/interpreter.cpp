@@ -10,10 +10,8 @@
 #include "cpu/interpreter.h"
 
 #include "cpu/core.h"
-#include "cpu/events.h"
 #include "cpu/instructions.h"
 #include "cpu/opcode_cycles.h"
-#include "machine/machine.h"
 
 // Packing the byte registers into vectors costs the loop half its speed, and global common
 // subexpression elimination works against computed gotos.
@@ -58,9 +56,9 @@ struct DispatchTable {
     do {                                                                                           \
         if (c.budget_spent()) goto slice_end;                                                      \
         opcode = c.fetch();                                                                        \
-        if constexpr (DiskSlow) count_nibble_time(m.disk_timing, opcode_cycles[opcode]);           \
+        if constexpr (DiskSlow) count_nibble_time(c.disk_timing, opcode_cycles[opcode]);           \
         c.charge(table.charges[opcode]);                                                           \
-        if (m.events.event_marker.load(std::memory_order_relaxed)) [[unlikely]]                    \
+        if (c.cpu.event_marker) [[unlikely]]                                                       \
             goto event;                                                                            \
         goto* table.handlers[opcode];                                                              \
     } while (0)
@@ -95,7 +93,7 @@ struct DispatchTable {
     KELVARON_HANDLER(bbr##n, c.branch_on_bit(1u << n, false));                                     \
     KELVARON_HANDLER(bbs##n, c.branch_on_bit(1u << n, true))
 
-template <bool DiskSlow> void interpret(Machine& m, uint64_t deadline) {
+template <bool DiskSlow> SliceEnd interpret(const Processor& p, uint64_t deadline) {
     using namespace instructions;
     // clang-format off
     static constexpr DispatchTable table{{
@@ -118,8 +116,20 @@ template <bool DiskSlow> void interpret(Machine& m, uint64_t deadline) {
     }, CHARGES};
     // clang-format on
 
-    Core c(m, deadline);
+    Core c(p, deadline);
     uint8_t opcode;
+    switch (c.cpu.resume) {
+    case Resume::fetch: break;
+    case Resume::fetched_opcode:
+        c.cpu.resume = Resume::fetch;
+        opcode = c.cpu.fetched_opcode;
+        goto* table.handlers[opcode];
+    case Resume::next_uncharged:
+        c.cpu.resume = Resume::fetch;
+        opcode = c.fetch();
+        c.charge(Core::ONE_INSTRUCTION);
+        goto* table.handlers[opcode];
+    }
     KELVARON_NEXT;
 
     KELVARON_READ_MODES(ora_, ora);
@@ -262,9 +272,9 @@ template <bool DiskSlow> void interpret(Machine& m, uint64_t deadline) {
     KELVARON_HANDLER(bra, c.branch(true));
 
     // Jumps, subroutines, BRK and RTI.
-    KELVARON_HANDLER(jmp_abs, c.pc = c.fetch_word());
-    KELVARON_HANDLER(jmp_ind, c.pc = c.word_at(c.fetch_word()));
-    KELVARON_HANDLER(jmp_indx, c.pc = c.word_at(static_cast<uint16_t>(c.fetch_word() + c.x)));
+    KELVARON_HANDLER(jmp_abs, c.jump(c.fetch_word(), 3));
+    KELVARON_HANDLER(jmp_ind, c.jump(c.word_at(c.fetch_word()), 3));
+    KELVARON_HANDLER(jmp_indx, c.jump(c.word_at(static_cast<uint16_t>(c.fetch_word() + c.x)), 3));
     KELVARON_HANDLER(jsr, {
         const uint16_t target = c.fetch_word();
         c.push_word(static_cast<uint16_t>(c.pc - 1));
@@ -289,23 +299,17 @@ template <bool DiskSlow> void interpret(Machine& m, uint64_t deadline) {
     KELVARON_HANDLER(skip2, c.pc = static_cast<uint16_t>(c.pc + 2));
     KELVARON_HANDLER(skip3, c.pc = static_cast<uint16_t>(c.pc + 3));
 
-event : {
+    // The events are dispatched by the caller, outside the loop; the fetched instruction
+    // waits in the state until the next slice.
+event:
     c.store();
-    const EventOutcome outcome = dispatch_events(m);
-    c.load();
-    // The control panel may have changed the disk speed: finish this instruction here and let
-    // the caller continue the slice in the other mode.
-    if ((m.disk_timing.disk_speed_slow != 0) != DiskSlow) c.end_slice_early();
-    if (outcome == EventOutcome::run_next_unchecked) {
-        // The fetched instruction is abandoned; the one now at PC runs uncharged.
-        opcode = c.fetch();
-        c.charge(Core::ONE_INSTRUCTION);
-    }
-    goto* table.handlers[opcode];
-}
+    c.cpu.fetched_opcode = opcode;
+    c.cpu.resume = Resume::fetched_opcode;
+    return SliceEnd::event;
 
 slice_end:
     c.store();
+    return SliceEnd::deadline;
 }
 
 #undef KELVARON_NEXT
@@ -314,7 +318,7 @@ slice_end:
 #undef KELVARON_MODIFY_MODES
 #undef KELVARON_BIT_INSTRUCTIONS
 
-template void interpret<false>(Machine& m, uint64_t deadline);
-template void interpret<true>(Machine& m, uint64_t deadline);
+template SliceEnd interpret<false>(const Processor& p, uint64_t deadline);
+template SliceEnd interpret<true>(const Processor& p, uint64_t deadline);
 
 } // namespace kelvaron

@@ -17,17 +17,35 @@ constexpr uint8_t ST_I = 0x04;
 constexpr uint8_t ST_D = 0x02;
 constexpr uint8_t ST_C = 0x01;
 
+// How the loop goes on after it stopped for the event marker.
+enum class Resume : uint8_t {
+    // Fetch the next instruction as usual.
+    fetch,
+    // Run the instruction whose opcode was fetched (and charged) when the marker was seen.
+    fetched_opcode,
+    // Abandon it and run the instruction now at PC without charging its cycles and without
+    // an event check (after a reset or a power cycle).
+    next_uncharged,
+};
+
 struct ProcessorState {
     uint8_t a = 0;
     uint8_t x = 0;
     uint8_t y = 0;
     uint8_t s = 0;
     uint16_t pc = 0;
-    // The event marker (bit 5) is kept in EventState as an atomic flag instead, so this bit
-    // stays clear here; the loop tests the flag once per instruction.
+    // The event marker (bit 5) is kept in event_marker instead, so this bit stays clear here.
     uint8_t internal_status = 0;
     uint64_t emulated_cycles = 0;
     uint64_t instructions = 0;
+    // Set by the timer tick while an event is pending; the loop tests it before every
+    // instruction, and PLP, RTI and reset clear it.
+    bool event_marker = false;
+    Resume resume = Resume::fetch;
+    uint8_t fetched_opcode = 0;
+    // kelvaron-6502's --until-loop.
+    bool stop_at_self_loop = false;
+    bool self_loop_reached = false;
 };
 
 constexpr int NIBBLE_PERIOD_CYCLES = 28;

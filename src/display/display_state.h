@@ -2,7 +2,6 @@
 // the dual-page option and whether the text console holds the screen.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 namespace kelvaron {
@@ -25,7 +24,7 @@ struct DisplayState {
     // Linear address of the adapter memory the rendering writes to: B8000h or A0000h.
     uint32_t adapter_base = 0xB8000;
     // dual_page as the keyboard (input thread) and the control panel set it ...
-    std::atomic<uint8_t> dual_page{1};
+    uint8_t dual_page{1};
     // ... and as the rendering last applied it. The emulation thread catches up with a change
     // (and redraws) at its next high-resolution write, video switch or mode set-up, so that a
     // redraw never cuts into a write handler.

@@ -58,8 +58,7 @@ void merge_window(Adapter& adapter, uint32_t at, unsigned s, uint8_t mask, uint8
 template <uint16_t Page> void ega_hires_write(Machine& m, uint16_t address, uint8_t value) {
     uint8_t* memory = m.bus.memory_image;
     memory[address] = value;
-    if (m.display.dual_page.load(std::memory_order_relaxed) != m.display.dual_page_applied)
-        service_display_requests(m);
+    if (m.display.dual_page != m.display.dual_page_applied) service_display_requests(m);
     const uint8_t mode = m.display.video_mode;
     if ((mode & (VM_TEXT | VM_LORES)) != 0) return;
     uint16_t area = EGA_PAGE_1_AREA;

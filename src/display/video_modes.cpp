@@ -276,7 +276,7 @@ void cga_mode_setup(Machine& m) {
 }
 
 void ega_mode_setup(Machine& m) {
-    m.display.dual_page_applied = m.display.dual_page.load(std::memory_order_relaxed);
+    m.display.dual_page_applied = m.display.dual_page;
     const uint8_t mode = m.display.video_mode;
     if ((mode & VM_GRAPHICS) == 0) {
         enter_ega_text_mode(m);
@@ -323,19 +323,19 @@ void restore_dos_text_mode(Machine& m) {
 }
 
 void toggle_dual_page(Machine& m) {
-    if (ega_path(m)) m.display.dual_page.fetch_xor(1, std::memory_order_relaxed);
+    if (ega_path(m)) m.display.dual_page ^= 1;
 }
 
 bool dual_page_on(const Machine& m) {
-    return m.display.dual_page.load(std::memory_order_relaxed) != 0;
+    return m.display.dual_page != 0;
 }
 
 void set_dual_page(Machine& m, bool on) {
-    m.display.dual_page.store(on ? 1 : 0, std::memory_order_relaxed);
+    m.display.dual_page = on ? 1 : 0;
 }
 
 void service_display_requests(Machine& m) {
-    const uint8_t requested = m.display.dual_page.load(std::memory_order_relaxed);
+    const uint8_t requested = m.display.dual_page;
     if (!ega_path(m) || m.display.console_open || requested == m.display.dual_page_applied) return;
     m.display.dual_page_applied = requested;
     if (!hires_shown(m.display.video_mode)) return;

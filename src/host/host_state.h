@@ -1,10 +1,8 @@
 // State of the host devices that stand in for the Apple's: keyboard, timer, speaker, joystick.
-// Everything the input thread or the timer thread shares with the emulation thread is an
-// atomic, changed by one store or one read-modify-write, never by a lock.
+// The run loop feeds them keys and ticks on the emulation thread, which alone touches them.
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 
 namespace kelvaron {
@@ -21,7 +19,7 @@ constexpr uint8_t KS_CAPS = 0x80;
 constexpr uint8_t KEYBOARD_STATE_START = 0xA0;
 
 struct KeyboardState {
-    std::atomic<uint8_t> keyboard_state{KEYBOARD_STATE_START};
+    uint8_t keyboard_state{KEYBOARD_STATE_START};
 };
 
 constexpr uint16_t TICK_ACCUMULATOR_START = 1800;
@@ -32,9 +30,9 @@ struct TimerState {
     uint16_t spinner_countdown = 0;
     uint8_t spinner_index = 0;
     // The 18.2 Hz clock that the host's own clock would keep; the banner wait counts it.
-    std::atomic<uint32_t> bios_ticks{0};
+    uint32_t bios_ticks{0};
     // Cell 36 of the name editor's window line, which the editor shows.
-    std::atomic<char> spinner_cell{' '};
+    char spinner_cell{' '};
 };
 
 // joy_flags bits
@@ -70,15 +68,15 @@ struct JoystickState {
     int16_t cal_min_y = 0;
     int16_t cal_max_y = 0;
 
-    std::atomic<uint8_t> joy_flags{JOY_FLAGS_START};
+    uint8_t joy_flags{JOY_FLAGS_START};
     // The keyboard joystick, moved by the input thread and by the timer tick.
-    std::atomic<uint16_t> joy_x{JOY_CENTER_START};
-    std::atomic<uint16_t> joy_y{JOY_CENTER_START};
-    std::atomic<uint16_t> joy_center_x{JOY_CENTER_START};
-    std::atomic<uint16_t> joy_center_y{JOY_CENTER_START};
-    std::atomic<uint16_t> joy_step_x{JOY_STEP_START};
-    std::atomic<uint16_t> joy_step_y{JOY_STEP_START};
-    std::atomic<uint8_t> joy_held{0};
+    uint16_t joy_x{JOY_CENTER_START};
+    uint16_t joy_y{JOY_CENTER_START};
+    uint16_t joy_center_x{JOY_CENTER_START};
+    uint16_t joy_center_y{JOY_CENTER_START};
+    uint16_t joy_step_x{JOY_STEP_START};
+    uint16_t joy_step_y{JOY_STEP_START};
+    uint8_t joy_held{0};
 };
 
 struct HostState {

@@ -8,19 +8,14 @@ namespace kelvaron {
 namespace {
 
 bool keypad_mode(Machine& m) {
-    return (m.host.keyboard.keyboard_state.load(std::memory_order_relaxed) & KS_KEYPAD_JOYSTICK) !=
-           0;
+    return (m.host.keyboard.keyboard_state & KS_KEYPAD_JOYSTICK) != 0;
 }
 
 void set_buttons(Machine& m, const GamePortReading& reading) {
     auto& flags = m.host.joystick.joy_flags;
-    uint8_t old = flags.load(std::memory_order_relaxed);
-    uint8_t updated = 0;
-    do {
-        updated = static_cast<uint8_t>((old & ~(JF_BUTTON0 | JF_BUTTON1)) |
-                                       (reading.button0 ? JF_BUTTON0 : 0) |
-                                       (reading.button1 ? JF_BUTTON1 : 0));
-    } while (!flags.compare_exchange_weak(old, updated, std::memory_order_relaxed));
+    flags = static_cast<uint8_t>((flags & ~(JF_BUTTON0 | JF_BUTTON1)) |
+                                 (reading.button0 ? JF_BUTTON0 : 0) |
+                                 (reading.button1 ? JF_BUTTON1 : 0));
 }
 
 } // namespace
@@ -45,8 +40,8 @@ uint8_t calibrated_paddle(int16_t& cal_min, int16_t& cal_max, uint16_t reading) 
 void paddle_trigger(Machine& m) {
     JoystickState& j = m.host.joystick;
     if (keypad_mode(m)) {
-        j.paddle_countdown[0] = static_cast<uint8_t>(j.joy_x.load(std::memory_order_relaxed) >> 8);
-        j.paddle_countdown[1] = static_cast<uint8_t>(j.joy_y.load(std::memory_order_relaxed) >> 8);
+        j.paddle_countdown[0] = static_cast<uint8_t>(j.joy_x >> 8);
+        j.paddle_countdown[1] = static_cast<uint8_t>(j.joy_y >> 8);
     } else if (m.settings.joystick_enabled) {
         const GamePortReading reading = m.platform.game_port_read();
         set_buttons(m, reading);
@@ -63,7 +58,7 @@ uint8_t paddle_read(Machine& m, int paddle) {
 }
 
 uint8_t button_read(Machine& m, int button) {
-    const uint8_t flags = m.host.joystick.joy_flags.load(std::memory_order_relaxed);
+    const uint8_t flags = m.host.joystick.joy_flags;
     return (flags >> button) & 1 ? 0x80 : 0x00;
 }
 

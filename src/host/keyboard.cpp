@@ -1,9 +1,9 @@
 #include "host/keyboard.h"
 
 #include "bus/memory.h"
-#include "cpu/events.h"
 #include "display/display.h"
 #include "host/keyboard_joystick.h"
+#include "machine/events.h"
 #include "machine/machine.h"
 #include "platform/platform.h"
 
@@ -141,15 +141,15 @@ bool is_make(uint8_t b) {
 }
 
 uint8_t state(Machine& m) {
-    return m.host.keyboard.keyboard_state.load(std::memory_order_relaxed);
+    return m.host.keyboard.keyboard_state;
 }
 
 void set_state_bit(Machine& m, uint8_t bit, bool on) {
     auto& ks = m.host.keyboard.keyboard_state;
     if (on)
-        ks.fetch_or(bit, std::memory_order_relaxed);
+        ks |= bit;
     else
-        ks.fetch_and(static_cast<uint8_t>(~bit), std::memory_order_relaxed);
+        ks &= static_cast<uint8_t>(~bit);
 }
 
 bool keypad_mode(Machine& m) {
@@ -157,11 +157,11 @@ bool keypad_mode(Machine& m) {
 }
 
 bool fresh_make(Machine& m, uint8_t b) {
-    return is_make(b) && b != m.events.prev_scancode.load(std::memory_order_relaxed);
+    return is_make(b) && b != m.events.prev_scancode;
 }
 
 void store_key(Machine& m, uint8_t code) {
-    keyboard_latch(m).store(static_cast<uint8_t>(code | 0x80), std::memory_order_relaxed);
+    keyboard_latch(m) = static_cast<uint8_t>(code | 0x80);
 }
 
 // A keypad key outside keypad mode: the cursor keys give control codes, the others nothing.
@@ -196,8 +196,7 @@ void run_special(Machine& m, uint8_t s, uint8_t b) {
         break;
     case S_SHIFT: set_state_bit(m, KS_SHIFT, is_make(b)); break;
     case S_CAPS_LOCK:
-        if (fresh_make(m, b))
-            m.host.keyboard.keyboard_state.fetch_xor(KS_CAPS, std::memory_order_relaxed);
+        if (fresh_make(m, b)) m.host.keyboard.keyboard_state ^= KS_CAPS;
         set_keyboard_leds(m);
         break;
     case S_RESET: raise_reset_event(m, b); break;
@@ -206,8 +205,7 @@ void run_special(Machine& m, uint8_t s, uint8_t b) {
         if (fresh_make(m, b)) {
             const uint8_t ks = state(m);
             if ((ks & (KS_SHIFT | KS_CTRL | KS_ALT)) == 0)
-                m.host.keyboard.keyboard_state.fetch_xor(KS_KEYPAD_JOYSTICK,
-                                                         std::memory_order_relaxed);
+                m.host.keyboard.keyboard_state ^= KS_KEYPAD_JOYSTICK;
             if (keypad_mode(m)) joy_option(m, ks & 7);
         }
         set_keyboard_leds(m);
@@ -248,7 +246,7 @@ void keyboard_byte(Machine& m, uint8_t b) {
         run_special(m, static_cast<uint8_t>(c - 0x80), b);
     else if (is_make(b) && !m.settings.has_display_flag(DF_CONSOLE_KEYS))
         store_key(m, c);
-    if (c != NO_KEY) m.events.prev_scancode.store(b, std::memory_order_relaxed);
+    if (c != NO_KEY) m.events.prev_scancode = b;
 }
 
 void set_keyboard_leds(Machine& m) {

@@ -28,9 +28,9 @@ constexpr uint8_t PUSH_LEFT = JH_LEFT | JH_UP_LEFT | JH_DOWN_LEFT;
 constexpr uint8_t PUSH_RIGHT = JH_RIGHT | JH_UP_RIGHT | JH_DOWN_RIGHT;
 
 struct Axis {
-    std::atomic<uint16_t>& position;
-    std::atomic<uint16_t>& center;
-    std::atomic<uint16_t>& step;
+    uint16_t& position;
+    uint16_t& center;
+    uint16_t& step;
 };
 
 Axis axis(JoystickState& j, JoyAxis which) {
@@ -42,30 +42,22 @@ uint16_t clamp16(long value, long low = 0) {
     return static_cast<uint16_t>(std::clamp(value, low, 0xFFFFL));
 }
 
-// The timer tick and the keys both move a position: a whole-value exchange, so the two never
-// mix halves or lose each other's change.
-template <typename Change> void update(std::atomic<uint16_t>& position, Change change) {
-    uint16_t old = position.load(std::memory_order_relaxed);
-    while (!position.compare_exchange_weak(old, change(old), std::memory_order_relaxed)) {
-    }
-}
-
-uint16_t load(const std::atomic<uint16_t>& value) {
-    return value.load(std::memory_order_relaxed);
+template <typename Change> void update(uint16_t& position, Change change) {
+    position = change(position);
 }
 
 bool flag(JoystickState& j, uint8_t bit) {
-    return (j.joy_flags.load(std::memory_order_relaxed) & bit) != 0;
+    return (j.joy_flags & bit) != 0;
 }
 
 void push_to_end(Axis a, Push push) {
     if (push == Push::none) return;
-    a.position.store(push == Push::low ? 0 : 0xFFFF, std::memory_order_relaxed);
+    a.position = push == Push::low ? 0 : 0xFFFF;
 }
 
 void recenter_before_reversal(Axis a, Push push) {
     if (push == Push::none) return;
-    const uint16_t center = load(a.center);
+    const uint16_t center = a.center;
     update(a.position, [&](uint16_t p) {
         const bool far_side = push == Push::low ? p > center : p <= center;
         return far_side ? center : p;
@@ -73,7 +65,7 @@ void recenter_before_reversal(Axis a, Push push) {
 }
 
 void spring_back(Axis a, Push push) {
-    if (push != Push::none) a.position.store(load(a.center), std::memory_order_relaxed);
+    if (push != Push::none) a.position = a.center;
 }
 
 } // namespace
@@ -84,18 +76,18 @@ void joy_direction(Machine& m, JoyDirection direction, bool make) {
     const Axis x = axis(j, JoyAxis::x);
     const Axis y = axis(j, JoyAxis::y);
     if (!make) {
-        j.joy_held.fetch_and(static_cast<uint8_t>(~key.held_bit), std::memory_order_relaxed);
+        j.joy_held &= static_cast<uint8_t>(~key.held_bit);
         if (flag(j, JF_SPRING)) {
             spring_back(x, key.x);
             spring_back(y, key.y);
         }
         return;
     }
-    j.joy_held.fetch_or(key.held_bit, std::memory_order_relaxed);
+    j.joy_held |= key.held_bit;
     if (flag(j, JF_DIGITAL)) {
         if (!flag(j, JF_KEEP_AXIS)) {
-            if (key.x == Push::none) x.position.store(load(x.center), std::memory_order_relaxed);
-            if (key.y == Push::none) y.position.store(load(y.center), std::memory_order_relaxed);
+            if (key.x == Push::none) x.position = x.center;
+            if (key.y == Push::none) y.position = y.center;
         }
         push_to_end(x, key.x);
         push_to_end(y, key.y);
@@ -107,53 +99,51 @@ void joy_direction(Machine& m, JoyDirection direction, bool make) {
 
 void joy_center(Machine& m) {
     JoystickState& j = m.host.joystick;
-    j.joy_x.store(load(j.joy_center_x), std::memory_order_relaxed);
-    j.joy_y.store(load(j.joy_center_y), std::memory_order_relaxed);
+    j.joy_x = j.joy_center_x;
+    j.joy_y = j.joy_center_y;
 }
 
 void joy_button(Machine& m, int button, bool down) {
     const uint8_t bit = button == 0 ? JF_BUTTON0 : JF_BUTTON1;
     auto& flags = m.host.joystick.joy_flags;
     if (down)
-        flags.fetch_or(bit, std::memory_order_relaxed);
+        flags |= bit;
     else
-        flags.fetch_and(static_cast<uint8_t>(~bit), std::memory_order_relaxed);
+        flags &= static_cast<uint8_t>(~bit);
 }
 
 void joy_adjust(Machine& m, JoyAxis which, bool increase) {
-    const uint8_t ks = m.host.keyboard.keyboard_state.load(std::memory_order_relaxed);
+    const uint8_t ks = m.host.keyboard.keyboard_state;
     const bool fine = (ks & KS_SHIFT) != 0;
     const Axis a = axis(m.host.joystick, which);
     if (ks & KS_CTRL) {
         const long d = fine ? 1 : 16;
-        const long step = load(a.step);
-        a.step.store(
-            static_cast<uint16_t>(increase ? std::min(step + d, 0x7FFFL) : std::max(step - d, 1L)),
-            std::memory_order_relaxed);
+        const long step = a.step;
+        a.step =
+            static_cast<uint16_t>(increase ? std::min(step + d, 0x7FFFL) : std::max(step - d, 1L));
     } else if (ks & KS_ALT) {
         const long d = fine ? 0x0100 : 0x0400;
-        const long center = load(a.center);
-        a.center.store(increase ? clamp16(center + d) : clamp16(center - d, 1),
-                       std::memory_order_relaxed);
+        const long center = a.center;
+        a.center = increase ? clamp16(center + d) : clamp16(center - d, 1);
         update(a.position, [&](uint16_t p) { return clamp16(increase ? p + d : p - d); });
     }
 }
 
 void joy_option(Machine& m, unsigned k) {
     JoystickState& j = m.host.joystick;
-    auto toggle = [&](uint8_t bit) { j.joy_flags.fetch_xor(bit, std::memory_order_relaxed); };
+    auto toggle = [&](uint8_t bit) { j.joy_flags ^= bit; };
     switch (k) {
-    case 0: j.joy_flags.fetch_and(static_cast<uint8_t>(~(JF_BUTTON0 | JF_BUTTON1))); break;
+    case 0: j.joy_flags &= static_cast<uint8_t>(~(JF_BUTTON0 | JF_BUTTON1)); break;
     case 1: toggle(JF_DIGITAL); break;
     case 2: toggle(JF_KEEP_AXIS); break;
     case 4: toggle(JF_SPRING); break;
     case 6: toggle(JF_RECENTER); break;
     case 7:
         for (auto* value : {&j.joy_x, &j.joy_y, &j.joy_center_x, &j.joy_center_y})
-            value->store(JOY_CENTER_START, std::memory_order_relaxed);
-        j.joy_step_x.store(JOY_STEP_START, std::memory_order_relaxed);
-        j.joy_step_y.store(JOY_STEP_START, std::memory_order_relaxed);
-        j.joy_flags.store(JOY_FLAGS_START, std::memory_order_relaxed);
+            *value = JOY_CENTER_START;
+        j.joy_step_x = JOY_STEP_START;
+        j.joy_step_y = JOY_STEP_START;
+        j.joy_flags = JOY_FLAGS_START;
         break;
     default: break;
     }
@@ -162,13 +152,13 @@ void joy_option(Machine& m, unsigned k) {
 void keyboard_joystick_step(Machine& m) {
     JoystickState& j = m.host.joystick;
     if (flag(j, JF_DIGITAL)) return;
-    const uint8_t held = j.joy_held.load(std::memory_order_relaxed);
+    const uint8_t held = j.joy_held;
     long dx = 0;
     long dy = 0;
-    if (held & PUSH_UP) dy -= load(j.joy_step_y);
-    if (held & PUSH_DOWN) dy += load(j.joy_step_y);
-    if (held & PUSH_LEFT) dx -= load(j.joy_step_x);
-    if (held & PUSH_RIGHT) dx += load(j.joy_step_x);
+    if (held & PUSH_UP) dy -= j.joy_step_y;
+    if (held & PUSH_DOWN) dy += j.joy_step_y;
+    if (held & PUSH_LEFT) dx -= j.joy_step_x;
+    if (held & PUSH_RIGHT) dx += j.joy_step_x;
     update(j.joy_x, [&](uint16_t p) { return clamp16(p + dx); });
     update(j.joy_y, [&](uint16_t p) { return clamp16(p + dy); });
 }

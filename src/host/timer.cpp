@@ -13,7 +13,7 @@ void spinner_step(TimerState& timer) {
         return;
     }
     timer.spinner_index = static_cast<uint8_t>((timer.spinner_index + 1) % 4);
-    timer.spinner_cell.store(SPINNER_CHARACTERS[timer.spinner_index], std::memory_order_relaxed);
+    timer.spinner_cell = SPINNER_CHARACTERS[timer.spinner_index];
     timer.spinner_countdown = SPINNER_PERIOD;
 }
 
@@ -35,7 +35,7 @@ void timer_tick(Machine& m) {
     auto& timer = m.host.timer;
     if (timer.tick_accumulator < 256) {
         timer.tick_accumulator = static_cast<uint16_t>(timer.tick_accumulator - 256 + 1800);
-        timer.bios_ticks.fetch_add(1, std::memory_order_relaxed);
+        timer.bios_ticks += 1;
     } else {
         timer.tick_accumulator = static_cast<uint16_t>(timer.tick_accumulator - 256);
         spinner_step(timer);

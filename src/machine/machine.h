@@ -1,15 +1,17 @@
-// The whole emulated machine: every device's state in one object, so a test builds a
-// fresh Apple ][+ in one line and nothing leaks between runs. Devices reach the host only
-// through the Platform reference.
+// The whole emulated machine: every device's state in one object, the display adapter
+// among them, so a test builds a fresh Apple ][+ in one line and nothing leaks between runs.
+// Devices reach the host only through the Platform reference.
 #pragma once
 
+#include "adapter/adapter.h"
 #include "bus/bus_state.h"
 #include "cards/disk/disk_state.h"
 #include "cards/language/language_card_state.h"
-#include "cpu/events.h"
+#include "cpu/processor.h"
 #include "cpu/processor_state.h"
 #include "display/display_state.h"
 #include "host/host_state.h"
+#include "machine/events.h"
 #include "machine/machine_config.h"
 #include "panels/panel_state.h"
 #include "shell/settings.h"
@@ -17,16 +19,17 @@
 namespace kelvaron {
 
 class Platform;
-class Adapter;
 
 struct Machine {
     explicit Machine(Platform& host, const MachineConfig& config = {});
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
+    Processor processor() { return {cpu, disk_timing, bus}; }
+
     Platform& platform;
-    Adapter& adapter;
     MachineConfig config;
+    Adapter adapter;
 
     Settings settings;
     ProcessorState cpu;
@@ -38,6 +41,10 @@ struct Machine {
     DiskState disk;
     LanguageCardState language_card;
     PanelState panels;
+    bool shutdown_done = false;
 };
+
+// The processor's reset, from the vector in the memory image.
+void reset(Machine& m);
 
 } // namespace kelvaron

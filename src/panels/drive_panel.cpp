@@ -47,27 +47,44 @@ std::string drive_panel_text(const Machine& m, int drive) {
     return text;
 }
 
-void drive_panel(Machine& m, int drive) {
+namespace {
+
+void show_drive_panel(Machine& m) {
+    m.panels.screen = PanelScreen::drive;
+    get_image_name(m, m.panels.drive);
+    dos_display_string(m, drive_panel_text(m, m.panels.drive));
+}
+
+} // namespace
+
+void open_drive_panel(Machine& m, int drive) {
+    m.panels.drive = static_cast<uint8_t>(drive);
     // Without a started controller there is no file to close or open; only the name and the
     // type are kept for later.
-    const bool files = m.disk.initialised;
+    m.panels.drive_files = m.disk.initialised;
     dos_display_string(m, PLEASE_WAIT_TEXT);
-    if (files) close_image(m, drive);
-    for (;;) {
-        get_image_name(m, drive);
-        dos_display_string(m, drive_panel_text(m, drive));
-        switch (panel_wait_key(m)) {
-        case KEY_ESCAPE:
-            if (files) open_image(m, drive);
-            return;
-        case '1':
-            name_editor(m);
-            set_image_name(m, drive);
-            break;
-        case '2': m.disk.image_format_setting[drive] ^= 1; break;
-        default: break;
-        }
+    if (m.panels.drive_files) close_image(m, drive);
+    show_drive_panel(m);
+}
+
+void drive_panel_key(Machine& m, uint8_t key) {
+    const int drive = m.panels.drive;
+    switch (key) {
+    case KEY_ESCAPE:
+        if (m.panels.drive_files) open_image(m, drive);
+        show_main_panel(m);
+        return;
+    case '1': open_name_editor(m); return;
+    case '2': m.disk.image_format_setting[drive] ^= 1; break;
+    default: break;
     }
+    show_drive_panel(m);
+}
+
+// The name editor's Return comes back here with the new name.
+void name_confirmed(Machine& m) {
+    set_image_name(m, m.panels.drive);
+    show_drive_panel(m);
 }
 
 } // namespace kelvaron

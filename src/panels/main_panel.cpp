@@ -3,7 +3,6 @@
 // cleared, processor reset, everything else kept), 5 switches the disk speed. Item 1 prints
 // the menu again, and so do 6-9 and every other key; Escape goes back to the Apple.
 #include "bus/memory.h"
-#include "cpu/cpu.h"
 #include "display/display.h"
 #include "host/keyboard.h"
 #include "machine/machine.h"
@@ -19,24 +18,28 @@ constexpr uint8_t KEY_ESCAPE = 0x1B;
 constexpr std::size_t POWER_CYCLED_RAM = 0xC000;
 
 void drop_waiting_key(Machine& m) {
-    keyboard_latch(m).fetch_and(0x7F, std::memory_order_relaxed);
+    keyboard_latch(m) &= 0x7F;
 }
 
+// The instruction fetched before the panel opened is abandoned: the Apple starts again at
+// its reset address.
 void power_cycle(Machine& m) {
     if (m.bus.spare_memory_block) std::memset(m.bus.spare_memory_block.get(), 0, POWER_CYCLED_RAM);
     std::memset(m.bus.memory_image, 0, POWER_CYCLED_RAM);
     reset(m);
+    m.cpu.resume = Resume::next_uncharged;
 }
 
-void leave(Machine& m, uint8_t saved_keyboard_state) {
-    m.host.keyboard.keyboard_state.store(saved_keyboard_state, std::memory_order_relaxed);
+void leave(Machine& m) {
+    m.host.keyboard.keyboard_state = m.panels.saved_keyboard_state;
     // With dual_page on, the console's return would only set a display start on a picture the
     // console has wiped; off, it redraws in full.
     set_dual_page(m, false);
     set_keyboard_leds(m);
     console_leave(m);
     drop_waiting_key(m);
-    m.events.pending_events.fetch_and(static_cast<uint8_t>(~EV_PANEL), std::memory_order_relaxed);
+    m.events.pending_events &= static_cast<uint8_t>(~EV_PANEL);
+    m.panels.screen = PanelScreen::closed;
 }
 
 } // namespace
@@ -48,26 +51,29 @@ std::string refresh_panel_texts(const Machine& m) {
     return text;
 }
 
-EventOutcome main_panel(Machine& m) {
+void open_main_panel(Machine& m) {
     console_enter(m);
-    const auto saved = static_cast<uint8_t>(
-        m.host.keyboard.keyboard_state.load(std::memory_order_relaxed) & ~KS_DUAL_PAGE);
-    EventOutcome outcome = EventOutcome::run_fetched;
-    for (;;) {
-        drop_waiting_key(m);
-        dos_display_string(m, refresh_panel_texts(m));
-        switch (panel_wait_key(m)) {
-        case KEY_ESCAPE: leave(m, saved); return outcome;
-        case '2': drive_panel(m, 0); break;
-        case '3': drive_panel(m, 1); break;
-        case '4':
-            power_cycle(m);
-            outcome = EventOutcome::run_next_unchecked;
-            break;
-        case '5': m.disk_timing.disk_speed_slow ^= 1; break;
-        default: break;
-        }
+    m.panels.saved_keyboard_state =
+        static_cast<uint8_t>(m.host.keyboard.keyboard_state & ~KS_DUAL_PAGE);
+    show_main_panel(m);
+}
+
+void show_main_panel(Machine& m) {
+    m.panels.screen = PanelScreen::main;
+    drop_waiting_key(m);
+    dos_display_string(m, refresh_panel_texts(m));
+}
+
+void main_panel_key(Machine& m, uint8_t key) {
+    switch (key) {
+    case KEY_ESCAPE: leave(m); return;
+    case '2': open_drive_panel(m, 0); return;
+    case '3': open_drive_panel(m, 1); return;
+    case '4': power_cycle(m); break;
+    case '5': m.disk_timing.disk_speed_slow ^= 1; break;
+    default: break;
     }
+    show_main_panel(m);
 }
 
 } // namespace kelvaron

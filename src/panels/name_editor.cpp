@@ -7,7 +7,6 @@
 #include "machine/machine.h"
 #include "panels/panel_texts.h"
 #include "panels/panels.h"
-#include "platform/platform.h"
 
 #include <cstring>
 
@@ -29,7 +28,7 @@ void print_window(Machine& m) {
 
 // Takes the spinner into its cell when it has stepped since it was last taken.
 void follow_spinner(Machine& m) {
-    const char spinner = m.host.timer.spinner_cell.load(std::memory_order_relaxed);
+    const char spinner = m.host.timer.spinner_cell;
     if (spinner == m.panels.spinner_seen) return;
     m.panels.spinner_seen = spinner;
     m.panels.window_line[SPINNER_CELL] = spinner;
@@ -45,48 +44,47 @@ void rebuild_window(Machine& m) {
     }
 }
 
-// Shows every change of the spinner cell until a key is waiting.
-void show_until_key(Machine& m) {
-    for (;;) {
-        follow_spinner(m);
-        const char shown = m.panels.window_line[SPINNER_CELL];
-        if (shown != m.panels.window_last_shown) {
-            m.panels.window_last_shown = shown;
-            print_window(m);
-        }
-        if ((keyboard_latch(m).load(std::memory_order_relaxed) & 0x80) != 0) return;
-        m.platform.idle_wait(m);
-    }
-}
-
 } // namespace
 
-void name_editor(Machine& m) {
-    auto& name = m.disk.image_name_buffer;
+void open_name_editor(Machine& m) {
+    m.panels.screen = PanelScreen::name_editor;
     // Between two editings the timer kept turning the spinner in the window's cell.
     follow_spinner(m);
     dos_display_string(m, NAME_EDITOR_TEXT);
     print_window(m);
-    bool rebuild = true;
-    for (;;) {
-        if (rebuild) rebuild_window(m);
-        show_until_key(m);
-        const uint8_t key = panel_wait_key(m);
-        const std::size_t length = name_length(m);
-        rebuild = false;
-        if (key == KEY_RETURN) {
-            if (length != 0) return;
-            rebuild = true;
-        } else if (key == KEY_BACKSPACE) {
-            if (length != 0) {
-                name[length - 1] = '\0';
-                rebuild = true;
-            }
-        } else if (key >= 0x21 && key <= 0x7E && length < MAX_NAME_LENGTH) {
-            name[length] = static_cast<char>(key);
-            name[length + 1] = '\0';
-            rebuild = true;
+    m.panels.rebuild_window = true;
+}
+
+void name_editor_show(Machine& m) {
+    if (m.panels.rebuild_window) {
+        rebuild_window(m);
+        m.panels.rebuild_window = false;
+    }
+    follow_spinner(m);
+    const char shown = m.panels.window_line[SPINNER_CELL];
+    if (shown == m.panels.window_last_shown) return;
+    m.panels.window_last_shown = shown;
+    print_window(m);
+}
+
+void name_editor_key(Machine& m, uint8_t key) {
+    auto& name = m.disk.image_name_buffer;
+    const std::size_t length = name_length(m);
+    if (key == KEY_RETURN) {
+        if (length != 0) {
+            name_confirmed(m);
+            return;
         }
+        m.panels.rebuild_window = true;
+    } else if (key == KEY_BACKSPACE) {
+        if (length != 0) {
+            name[length - 1] = '\0';
+            m.panels.rebuild_window = true;
+        }
+    } else if (key >= 0x21 && key <= 0x7E && length < MAX_NAME_LENGTH) {
+        name[length] = static_cast<char>(key);
+        name[length + 1] = '\0';
+        m.panels.rebuild_window = true;
     }
 }
 

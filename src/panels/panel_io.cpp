@@ -1,22 +1,35 @@
-// What every panel shares: reading a key from the latch the Apple reads too, while the
-// keyboard goes on filling it from the input thread.
+// What every panel shares: keys from the latch the Apple reads too, and the dispatch of a key
+// to the open screen.
 #include "bus/memory.h"
 #include "host/speaker.h"
 #include "machine/machine.h"
 #include "panels/panels.h"
-#include "platform/platform.h"
 
 namespace kelvaron {
 
-uint8_t panel_wait_key(Machine& m) {
-    auto latch = keyboard_latch(m);
-    for (;;) {
-        const uint8_t key = latch.fetch_and(0x7F, std::memory_order_relaxed);
-        if ((key & 0x80) != 0) {
-            speaker_click(m);
-            return static_cast<uint8_t>(key & 0x7F);
+int panel_take_key(Machine& m) {
+    uint8_t& latch = keyboard_latch(m);
+    if ((latch & 0x80) == 0) return -1;
+    latch &= 0x7F;
+    speaker_click(m);
+    return latch;
+}
+
+bool panel_open(const Machine& m) {
+    return m.panels.screen != PanelScreen::closed;
+}
+
+void panel_poll(Machine& m) {
+    if (m.panels.screen == PanelScreen::name_editor) name_editor_show(m);
+    for (int key = panel_take_key(m); key >= 0; key = panel_take_key(m)) {
+        const auto code = static_cast<uint8_t>(key);
+        switch (m.panels.screen) {
+        case PanelScreen::main: main_panel_key(m, code); break;
+        case PanelScreen::drive: drive_panel_key(m, code); break;
+        case PanelScreen::name_editor: name_editor_key(m, code); break;
+        case PanelScreen::closed: return;
         }
-        m.platform.idle_wait(m);
+        if (m.panels.screen == PanelScreen::name_editor) name_editor_show(m);
     }
 }
 

@@ -12,11 +12,11 @@
 
 namespace kelvaron {
 
-class Adapter;
+struct Frame;
 struct Machine;
 
-// Thrown by terminate() so that the program, or a test, regains control with the exit code
-// after the orderly shutdown has run.
+// Thrown by terminate() (a fatal start-up error, the usage text) so that the program, or a
+// test, regains control with the exit code after the orderly shutdown has run.
 struct ProgramExit {
     int code;
 };
@@ -61,10 +61,13 @@ class Platform {
     virtual std::optional<uint8_t> file_attributes(const std::string& name);
 
     // --- display ------------------------------------------------------------------------
-    virtual Adapter& adapter() = 0;
     // Opens the window the adapter's picture is shown in, the first time the display is set
     // up; false when the host has no display.
     virtual bool open_display() { return true; }
+    // The run loop scans the adapter out into the frame this returns, when the host wants one
+    // (null otherwise), with the time that sets the blink phase; frame_filled hands it over.
+    virtual Frame* frame_to_fill(uint64_t& /*time_ms*/) { return nullptr; }
+    virtual void frame_filled() {}
 
     // --- keyboard, timer, sound, game port -----------------------------------------------
     // The lamps: bit 0 Scroll Lock, bit 1 Num Lock, bit 2 Caps Lock. Hosts that cannot drive
@@ -79,15 +82,19 @@ class Platform {
     // The host's first game controller: present or not, and its current state.
     virtual bool game_port_probe() { return false; }
     virtual GamePortReading game_port_read() { return {}; }
-    // Starts and stops the periodic source that calls timer_tick at 1,193,182 / 9,320 Hz.
+    // Starts and stops the timer ticks (1,193,182 / 9,320 Hz), which the host fires on the
+    // emulation thread from end_slice and idle_wait when they are due.
     virtual void hook_timer(Machine&) {}
     virtual void unhook_timer() {}
     // One short wait while the processor stands still (banner, panels): the real host
-    // sleeps a little, the headless host lets one timer tick of virtual time pass.
+    // sleeps a little, the headless host lets one timer tick of virtual time pass. Keys and
+    // due ticks are delivered meanwhile.
     virtual void idle_wait(Machine& m) = 0;
-    // Called by the dispatch loop at the end of every slice; returns the cycle deadline of
-    // the next slice.
+    // Called by the run loop before every slice: delivers the keys and the timer ticks that
+    // are due, paces the emulation, and returns the cycle deadline of the slice.
     virtual uint64_t end_slice(Machine& m) = 0;
+    // Asked by the run loop between slices: true makes run() return to its caller.
+    virtual bool run_should_return(const Machine&) { return false; }
 
     // --- end of the program ---------------------------------------------------------------
     // Unwinds to the program's (or the test's) top level with the exit code.

@@ -38,7 +38,7 @@ void report_error(Machine& m, uint8_t code) {
 void fatal_error(Machine& m, uint8_t code) {
     report_error(m, code);
     // A failed start-up must not look like success to the caller.
-    shutdown(m, EXIT_FATAL_ERROR);
+    m.platform.terminate(shutdown(m, EXIT_FATAL_ERROR));
 }
 
 } // namespace kelvaron

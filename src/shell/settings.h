@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 
 namespace kelvaron {
@@ -31,16 +30,11 @@ struct Settings {
     uint8_t joystick_enabled = 0;
     uint8_t ega_detection_enabled = 1;
     std::array<char, COMMAND_LINE_ECHO_SIZE> command_line_echo{};
-    // Read by the keyboard on the input thread, so every change is one atomic operation.
-    std::atomic<uint8_t> display_flags{0};
+    uint8_t display_flags{0};
 
-    bool has_display_flag(uint8_t bit) const {
-        return (display_flags.load(std::memory_order_relaxed) & bit) != 0;
-    }
-    void set_display_flag(uint8_t bit) { display_flags.fetch_or(bit, std::memory_order_relaxed); }
-    void clear_display_flag(uint8_t bit) {
-        display_flags.fetch_and(static_cast<uint8_t>(~bit), std::memory_order_relaxed);
-    }
+    bool has_display_flag(uint8_t bit) const { return (display_flags & bit) != 0; }
+    void set_display_flag(uint8_t bit) { display_flags |= bit; }
+    void clear_display_flag(uint8_t bit) { display_flags &= static_cast<uint8_t>(~bit); }
 };
 
 } // namespace kelvaron

@@ -9,14 +9,17 @@
 
 namespace kelvaron {
 
-void shutdown(Machine& m, int exit_code) {
+int shutdown(Machine& m, int exit_code) {
+    // Every way out comes here; the second one finds nothing left to do.
+    if (m.shutdown_done) return exit_code;
+    m.shutdown_done = true;
     if (m.settings.has_display_flag(DF_VIDEO_SET)) restore_dos_text_mode(m);
     dos_display_string(m, "Shutting Down and closing any open files...");
     disk_close_all(m);
     dos_display_string(m, "\rFiles closed, Kelvaron terminated.         \r\n\r\n");
     unhook_interrupts(m);
     keyboard_restore(m);
-    m.platform.terminate(exit_code);
+    return exit_code;
 }
 
 } // namespace kelvaron

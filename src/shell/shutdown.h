@@ -8,6 +8,7 @@ struct Machine;
 constexpr int EXIT_NORMAL = 0;
 constexpr int EXIT_FATAL_ERROR = 1;
 
-[[noreturn]] void shutdown(Machine& m, int exit_code);
+// Runs the orderly shutdown and returns the exit code the program ends with.
+int shutdown(Machine& m, int exit_code);
 
 } // namespace kelvaron

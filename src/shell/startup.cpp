@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "adapter/adapter.h"
 #include "bus/slots.h"
 #include "cpu/cpu.h"
 #include "display/display.h"
@@ -7,7 +8,6 @@
 #include "host/keyboard.h"
 #include "host/timer.h"
 #include "machine/machine.h"
-#include "adapter/adapter.h"
 #include "platform/platform.h"
 #include "shell/banner.h"
 #include "shell/errors.h"
@@ -33,9 +33,8 @@ void load_system_rom(Machine& m) {
 
 void show_banner(Machine& m) {
     dos_display_string(m, banner_text(m.settings));
-    const uint32_t first = m.host.timer.bios_ticks.load(std::memory_order_relaxed);
-    while (m.host.timer.bios_ticks.load(std::memory_order_relaxed) - first <
-           static_cast<uint32_t>(BANNER_WAIT_BIOS_TICKS))
+    const uint32_t first = m.host.timer.bios_ticks;
+    while (m.host.timer.bios_ticks - first < static_cast<uint32_t>(BANNER_WAIT_BIOS_TICKS))
         m.platform.idle_wait(m);
 }
 

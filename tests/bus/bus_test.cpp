@@ -56,14 +56,14 @@ TEST_F(BusTest, EmptySlotPagesAndIoLocationsActAsMemory) {
 }
 
 TEST_F(BusTest, KeyboardLatchHoldsTheStrobeUntilCleared) {
-    keyboard_latch(m).store(0xC1);
+    keyboard_latch(m) = 0xC1;
     for (uint16_t address = 0xC000; address <= 0xC00F; ++address)
         EXPECT_EQ(read_byte(m, address), 0xC1);
     write_byte(m, 0xC000, 0x00);
     EXPECT_EQ(read_byte(m, 0xC000), 0xC1) << "a write to the data switch changes nothing";
     EXPECT_EQ(read_byte(m, 0xC010), 0x20) << "the strobe switch reads the open bus";
     EXPECT_EQ(read_byte(m, 0xC000), 0x41);
-    keyboard_latch(m).store(0xC2);
+    keyboard_latch(m) = 0xC2;
     write_byte(m, 0xC01F, 0x00);
     EXPECT_EQ(read_byte(m, 0xC000), 0x42);
     EXPECT_EQ(read_byte(m, 0xC01F), 0x3E);

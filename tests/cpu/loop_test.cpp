@@ -1,9 +1,9 @@
 // The dispatch loop: reset, cycle and instruction counting, slice deadlines, the disk's
 // slow-mode nibble counting and the pending events.
 #include "cpu/core.h"
-#include "cpu/events.h"
 #include "cpu/instructions.h"
 #include "cpu_fixture.h"
+#include "machine/events.h"
 #include "platform/platform.h"
 
 namespace kelvaron::test {
@@ -13,7 +13,7 @@ using LoopTest = CpuTest;
 
 TEST_F(LoopTest, ResetClearsRegistersAndMarkerAndReadsTheVector) {
     m.cpu = {0x11, 0x22, 0x33, 0x44, 0x5555, ST_N | ST_D, 0, 0};
-    m.events.event_marker = true;
+    m.cpu.event_marker = true;
     start_at(0xABCD);
     EXPECT_EQ(m.cpu.a, 0);
     EXPECT_EQ(m.cpu.x, 0);
@@ -21,7 +21,7 @@ TEST_F(LoopTest, ResetClearsRegistersAndMarkerAndReadsTheVector) {
     EXPECT_EQ(m.cpu.s, 0xFF);
     EXPECT_EQ(m.cpu.internal_status, 0);
     EXPECT_EQ(m.cpu.pc, 0xABCD);
-    EXPECT_FALSE(m.events.event_marker);
+    EXPECT_FALSE(m.cpu.event_marker);
 }
 
 TEST_F(LoopTest, SliceEndsAtTheFirstInstructionBoundaryPastTheDeadline) {
@@ -102,7 +102,7 @@ class Events : public CpuTest {
   protected:
     void raise(uint8_t bits) {
         m.events.pending_events = bits;
-        m.events.event_marker = true;
+        m.cpu.event_marker = true;
     }
 };
 
@@ -110,7 +110,7 @@ TEST_F(Events, QuitComesBeforeThePanelInOneDispatch) {
     poke(0x0300, {0xE8}); // INX
     start_at(0x0300);
     raise(EV_QUIT | EV_PANEL);
-    EXPECT_THROW(step(m), ProgramExit);
+    EXPECT_EQ(step(m), std::optional<int>(0)) << "the machine quits";
     EXPECT_EQ(m.events.pending_events, EV_PANEL);
     EXPECT_EQ(m.cpu.x, 0) << "the fetched instruction never ran";
 }
@@ -119,12 +119,7 @@ TEST_F(Events, BitTwoQuitsAndClearsOnlyTheQuitBit) {
     poke(0x0300, {0xE8});
     start_at(0x0300);
     raise(0x04 | EV_PANEL);
-    try {
-        step(m);
-        ADD_FAILURE() << "bit 2 did not quit";
-    } catch (const ProgramExit& exit) {
-        EXPECT_EQ(exit.code, 0);
-    }
+    EXPECT_EQ(step(m), std::optional<int>(0)) << "bit 2 quits";
     EXPECT_EQ(m.events.pending_events, 0x04 | EV_PANEL);
     EXPECT_EQ(m.cpu.x, 0);
 }
@@ -145,7 +140,7 @@ TEST_F(Events, ResetRunsTheFirstInstructionAtTheVectorUncharged) {
     EXPECT_EQ(m.cpu.emulated_cycles, 2u) << "only the abandoned INX was charged";
     EXPECT_EQ(m.cpu.instructions, 2u);
     EXPECT_EQ(m.events.pending_events, 0);
-    EXPECT_FALSE(m.events.event_marker);
+    EXPECT_FALSE(m.cpu.event_marker);
 }
 
 TEST_F(Events, UnusedBitIsClearedAndTheFetchedInstructionRuns) {
@@ -155,7 +150,7 @@ TEST_F(Events, UnusedBitIsClearedAndTheFetchedInstructionRuns) {
     step(m);
     EXPECT_EQ(m.cpu.x, 1);
     EXPECT_EQ(m.events.pending_events, 0);
-    EXPECT_FALSE(m.events.event_marker);
+    EXPECT_FALSE(m.cpu.event_marker);
 }
 
 TEST_F(Events, MarkerWithNothingPendingRunsTheFetchedInstruction) {
@@ -164,18 +159,18 @@ TEST_F(Events, MarkerWithNothingPendingRunsTheFetchedInstruction) {
     raise(0);
     step(m);
     EXPECT_EQ(m.cpu.x, 1);
-    EXPECT_FALSE(m.events.event_marker);
+    EXPECT_FALSE(m.cpu.event_marker);
 }
 
 TEST_F(Events, PullingTheStatusClearsTheMarker) {
     start_at(0x0300);
     m.cpu.s = 0xFE;
     mem[0x01FF] = 0xFF;
-    m.events.event_marker = true; // as if the tick came while PLP ran
-    Core core(m, UINT64_MAX);
+    m.cpu.event_marker = true; // as if the tick came while PLP ran
+    Core core(m.processor(), UINT64_MAX);
     instructions::pull_status(core);
     core.store();
-    EXPECT_FALSE(m.events.event_marker);
+    EXPECT_FALSE(m.cpu.event_marker);
     EXPECT_EQ(m.cpu.internal_status, 0xDF) << "every flag but the marker bit";
 }
 

@@ -2,12 +2,12 @@
 // adapter, and helpers that read adapter memory as the Apple screens are laid out in it.
 #pragma once
 
+#include "adapter/adapter.h"
 #include "bus/memory.h"
 #include "display/display.h"
 #include "display/display_state.h"
-#include "machine/machine.h"
-#include "adapter/adapter.h"
 #include "hosts/headless/headless_platform.h"
+#include "machine/machine.h"
 #include "shell/startup.h"
 
 #include <memory>
@@ -26,7 +26,7 @@ class DisplayMachine {
     // force_cga: option C, detection skipped.
     explicit DisplayMachine(AdapterChoice kind, bool force_cga = false,
                             uint8_t video_mode = VIDEO_MODE_AT_START)
-        : host_(false, kind), machine_(std::make_unique<Machine>(host_)) {
+        : machine_(std::make_unique<Machine>(host_, MachineConfig{kind})) {
         reserve_memory_image(*machine_);
         if (force_cga) machine_->settings.ega_detection_enabled = 0;
         machine_->display.video_mode = video_mode;

@@ -123,8 +123,8 @@ class FullRedraw : public ::testing::TestWithParam<std::tuple<AdapterChoice, Mod
 TEST_P(FullRedraw, AdapterMemoryIsWhatTheRulesGive) {
     const auto [kind, mode] = GetParam();
     ScratchFolder folder;
-    HeadlessPlatform host(false, kind);
-    Machine m(host);
+    HeadlessPlatform host;
+    Machine m(host, MachineConfig{kind});
     reserve_memory_image(m);
     std::mt19937 random(3);
     for (uint16_t a = 0x0400; a < 0x6000; ++a)

@@ -17,11 +17,11 @@ TEST(Detection, FollowsTheConfiguredAdapter) {
                  {AdapterChoice::cga, 0, CGA_MEMORY}};
     for (const auto& c : cases) {
         DisplayMachine d{c.kind};
-        EXPECT_EQ(d.m().settings.display_flags.load() & (DF_EGA | DF_ENHANCED), c.flags);
+        EXPECT_EQ(d.m().settings.display_flags & (DF_EGA | DF_ENHANCED), c.flags);
         EXPECT_TRUE(d.m().settings.has_display_flag(DF_VIDEO_SET));
         EXPECT_EQ(d.m().display.adapter_base, c.base);
         display_init(d.m()); // a second run changes nothing
-        EXPECT_EQ(d.m().settings.display_flags.load() & (DF_EGA | DF_ENHANCED), c.flags);
+        EXPECT_EQ(d.m().settings.display_flags & (DF_EGA | DF_ENHANCED), c.flags);
     }
 }
 
@@ -149,7 +149,7 @@ TEST(DualPage, ModeSetupOnlyMovesTheDisplayStart) {
 }
 
 TEST(RestoreDosTextMode, OnlyAfterTheDisplayWasSetUp) {
-    HeadlessPlatform host(false, AdapterChoice::ega);
+    HeadlessPlatform host;
     Machine m(host);
     m.adapter.bios_set_mode(0x00);
     restore_dos_text_mode(m);

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "bus/memory.h"
-#include "cpu/events.h"
 #include "host/keyboard.h"
+#include "machine/events.h"
 #include "support/machine_fixture.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +23,11 @@ class HostTest : public ::testing::Test {
     // Make and break of one key.
     void tap(uint8_t scan) { bytes({scan, static_cast<uint8_t>(scan | 0x80)}); }
 
-    uint8_t latch() { return keyboard_latch(m()).load(); }
-    void clear_latch() { keyboard_latch(m()).store(0); }
-    uint8_t state() { return m().host.keyboard.keyboard_state.load(); }
-    uint8_t pending() { return m().events.pending_events.load(); }
-    uint8_t prev_scancode() { return m().events.prev_scancode.load(); }
+    uint8_t latch() { return keyboard_latch(m()); }
+    void clear_latch() { keyboard_latch(m()) = 0; }
+    uint8_t state() { return m().host.keyboard.keyboard_state; }
+    uint8_t pending() { return m().events.pending_events; }
+    uint8_t prev_scancode() { return m().events.prev_scancode; }
     uint8_t paddle(int p) {
         paddle_value_trigger();
         int count = 0;

@@ -19,7 +19,7 @@ TEST_F(Paddles, ACountdownOfFiveReadsHighFiveTimes) {
 
 TEST_F(Paddles, WithoutAJoystickTheTriggerChangesNothing) {
     m().host.joystick.paddle_countdown = {0, 3};
-    m().host.joystick.joy_flags.fetch_or(JF_BUTTON1);
+    m().host.joystick.joy_flags |= JF_BUTTON1;
     write_byte(m(), 0xC070, 0);
     read_byte(m(), 0xC07F);
     EXPECT_EQ(read_byte(m(), 0xC064), 0x00);

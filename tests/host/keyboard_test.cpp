@@ -61,13 +61,13 @@ TEST_F(KeyboardByte, ReleasingOneShiftClearsShiftWhileTheOtherIsDown) {
 TEST_F(KeyboardByte, HeldHotKeysActOnceUntilReleased) {
     bytes({SC_F1, SC_F1, SC_F1});
     EXPECT_EQ(pending(), EV_PANEL);
-    m().events.pending_events.store(0);
+    m().events.pending_events = 0;
     bytes({SC_F1, SC_F1});
     EXPECT_EQ(pending(), 0) << "repeats are ignored";
     bytes({brk(SC_F1), SC_F1});
     EXPECT_EQ(pending(), EV_PANEL) << "a fresh press acts again";
 
-    m().events.pending_events.store(0);
+    m().events.pending_events = 0;
     bytes({SC_CAPS, SC_CAPS, SC_CAPS});
     EXPECT_EQ(state() & KS_CAPS, 0) << "one toggle for a held Caps Lock";
 }
@@ -75,7 +75,7 @@ TEST_F(KeyboardByte, HeldHotKeysActOnceUntilReleased) {
 TEST_F(KeyboardByte, CtrlBreakResetsOnceWithPrefixBytesBetweenRepeats) {
     bytes({SC_CTRL, SC_GREY, SC_SCROLL});
     EXPECT_EQ(pending(), EV_RESET);
-    m().events.pending_events.store(0);
+    m().events.pending_events = 0;
     bytes({SC_GREY, SC_SCROLL, SC_GREY, SC_SCROLL});
     EXPECT_EQ(pending(), 0) << "the $E0 prefix does not hide the repeat";
     bytes({SC_GREY, brk(SC_SCROLL)});
@@ -85,7 +85,7 @@ TEST_F(KeyboardByte, CtrlBreakResetsOnceWithPrefixBytesBetweenRepeats) {
 TEST_F(KeyboardByte, PrintScreenAndSysRqQuit) {
     bytes({SC_GREY, 0x37});
     EXPECT_EQ(pending(), EV_QUIT);
-    m().events.pending_events.store(0);
+    m().events.pending_events = 0;
     bytes({SC_ALT, 0x54});
     EXPECT_EQ(pending(), EV_QUIT);
 }
@@ -136,7 +136,7 @@ TEST_F(KeyboardByte, NumLockWithAModifierKeepsKeypadMode) {
     tap(SC_NUM);
     bytes({SC_LSHIFT, SC_NUM, brk(SC_NUM), brk(SC_LSHIFT)});
     EXPECT_NE(state() & KS_KEYPAD_JOYSTICK, 0);
-    EXPECT_EQ(m().host.joystick.joy_flags.load() & JF_DIGITAL, 0) << "Shift+Num Lock: analog";
+    EXPECT_EQ(m().host.joystick.joy_flags & JF_DIGITAL, 0) << "Shift+Num Lock: analog";
 }
 
 TEST_F(KeyboardByte, ConsoleKeysStopCharactersButNotSpecialCodes) {

@@ -40,7 +40,7 @@ TEST_F(HostTest, KeysTicksAndTheProgramShareTheirStateSafely) {
     input.join();
     running.store(false);
     timer.join();
-    EXPECT_EQ(m().events.pending_events.load(), 0);
+    EXPECT_EQ(m().events.pending_events, 0);
     EXPECT_GT(m().cpu.emulated_cycles, 0u);
 }
 

@@ -10,9 +10,9 @@ using TimerTick = HostTest;
 TEST_F(TimerTick, TicksEightAndFifteenGoToTheClock) {
     std::vector<int> to_clock;
     for (int tick = 1; tick <= 15; ++tick) {
-        const uint32_t before = m().host.timer.bios_ticks.load();
+        const uint32_t before = m().host.timer.bios_ticks;
         timer_tick(m());
-        if (m().host.timer.bios_ticks.load() != before) to_clock.push_back(tick);
+        if (m().host.timer.bios_ticks != before) to_clock.push_back(tick);
         if (tick == 8) {
             EXPECT_EQ(m().host.timer.tick_accumulator, 1552);
         }
@@ -24,8 +24,9 @@ TEST_F(TimerTick, TicksEightAndFifteenGoToTheClock) {
 TEST_F(TimerTick, ExactlyTwoHundredFiftySixOfEighteenHundredTicksGoToTheClock) {
     timer_tick(m());
     const uint16_t after_first = m().host.timer.tick_accumulator;
-    for (int tick = 0; tick < 1800; ++tick) timer_tick(m());
-    EXPECT_EQ(m().host.timer.bios_ticks.load(), 256u);
+    for (int tick = 0; tick < 1800; ++tick)
+        timer_tick(m());
+    EXPECT_EQ(m().host.timer.bios_ticks, 256u);
     EXPECT_EQ(m().host.timer.tick_accumulator, after_first) << "the pattern repeats";
 }
 
@@ -34,7 +35,7 @@ TEST_F(TimerTick, TheSpinnerStartsWithTheBarAndTurnsOnEveryNinthOwnTick) {
     char last = ' ';
     for (int tick = 0; tick < 60; ++tick) {
         timer_tick(m());
-        const char cell = m().host.timer.spinner_cell.load();
+        const char cell = m().host.timer.spinner_cell;
         if (cell != last) shown += cell;
         last = cell;
     }
@@ -44,10 +45,10 @@ TEST_F(TimerTick, TheSpinnerStartsWithTheBarAndTurnsOnEveryNinthOwnTick) {
 
 TEST_F(TimerTick, TheTickArmsAPendingEvent) {
     timer_tick(m());
-    EXPECT_FALSE(m().events.event_marker.load());
+    EXPECT_FALSE(m().cpu.event_marker);
     bytes({SC_F1});
     timer_tick(m());
-    EXPECT_TRUE(m().events.event_marker.load());
+    EXPECT_TRUE(m().cpu.event_marker);
 }
 
 } // namespace

@@ -73,7 +73,7 @@ TEST_P(NameEditor, EditsTheBufferWithinItsRules) {
     PanelMachine p;
     set_buffer(p.m(), c.start);
     p.keys(c.keys);
-    name_editor(p.m());
+    p.edit_name();
     EXPECT_EQ(buffer(p.m()), c.result);
 }
 
@@ -101,7 +101,7 @@ TEST(NameEditorWindow, FortyCharactersShowTheirLastThirtySevenEndingInTheSpinner
     const std::string forty = letters(40);
     set_buffer(m, forty);
     p.keys({SC_RETURN});
-    name_editor(m);
+    p.edit_name();
     const auto& line = m.panels.window_line;
     EXPECT_EQ(std::string(line.data(), 36), forty.substr(3, 36));
     EXPECT_EQ(std::string(line.data() + 37, 3), "  \r");
@@ -113,20 +113,19 @@ TEST(NameEditorWindow, ATypedCharacterShowsUntilTheSpinnerSteps) {
     set_buffer(m, "AB");
     p.keys({SC_X});
     std::size_t printed_x = std::string::npos;
-    p.host().set_idle_hook([&](Machine& machine) {
+    p.on_idle = ([&](Machine& machine) {
         const std::string& out = p.host().captured_stdout();
         if (printed_x == std::string::npos) {
             printed_x = out.find("ABX  \r");
-            if (printed_x == std::string::npos && !p.host().key_bytes_queued() &&
-                (keyboard_latch(machine).load() & 0x80) == 0) {
+            if (printed_x == std::string::npos && (keyboard_latch(machine) & 0x80) == 0) {
                 p.host().send_key_byte(machine, SC_X);
                 p.host().send_key_byte(machine, SC_X | 0x80);
             }
             return;
         }
-        if (machine.panels.window_line[SPINNER_CELL] != 'X') keyboard_latch(machine).store(0x8D);
+        if (machine.panels.window_line[SPINNER_CELL] != 'X') keyboard_latch(machine) = 0x8D;
     });
-    name_editor(m);
+    p.edit_name();
     ASSERT_NE(printed_x, std::string::npos);
     const std::string after = p.host().captured_stdout().substr(printed_x);
     EXPECT_NE(after.find("AB" + std::string(1, m.panels.window_line[SPINNER_CELL]) + "  \r"),

@@ -13,16 +13,16 @@ namespace kelvaron::test {
 namespace {
 
 uint8_t latch(Machine& m) {
-    return keyboard_latch(m).load();
+    return keyboard_latch(m);
 }
 
 TEST(MainPanel, ShowsTheMenuLaidOutOnEverySecondRow) {
     PanelMachine p;
     p.keys({SC_ESC});
     std::string shown;
-    p.host().set_idle_hook([&](Machine& m) {
+    p.on_idle = ([&](Machine& m) {
         if (shown.empty()) shown = p.screen();
-        keyboard_latch(m).store(0x9B);
+        keyboard_latch(m) = 0x9B;
     });
     p.open_panel();
     EXPECT_EQ(shown.substr(0, 41), "--==> Kelvaron Main Control Panel+ <==--\n");
@@ -37,18 +37,18 @@ TEST(MainPanel, ShowsTheMenuLaidOutOnEverySecondRow) {
 
 TEST(MainPanel, KeysTypedInThePanelAndAKeyWaitingBeforeAreLost) {
     PanelMachine p;
-    keyboard_latch(p.m()).store(0xC1);
+    keyboard_latch(p.m()) = 0xC1;
     p.keys({digit_key(7), SC_ESC});
-    EXPECT_EQ(p.open_panel(), EventOutcome::run_fetched);
+    EXPECT_EQ(p.open_panel(), Resume::fetch);
     EXPECT_EQ(latch(p.m()) & 0x80, 0);
-    EXPECT_EQ(p.m().events.pending_events.load(), 0);
+    EXPECT_EQ(p.m().events.pending_events, 0);
 }
 
 TEST(MainPanel, ASecondF1InsideThePanelIsCleared) {
     PanelMachine p;
     p.keys({SC_F1, SC_ESC});
     p.open_panel();
-    EXPECT_EQ(p.m().events.pending_events.load() & EV_PANEL, 0);
+    EXPECT_EQ(p.m().events.pending_events & EV_PANEL, 0);
 }
 
 TEST(MainPanel, LeavingTurnsDualPageOffRedrawsTheHighResolutionPictureAndLightsScrollLock) {
@@ -74,10 +74,10 @@ TEST(MainPanel, LeavingTurnsDualPageOffRedrawsTheHighResolutionPictureAndLightsS
 TEST(MainPanel, CapsLockToggledInsideIsRestoredWithItsLamp) {
     PanelMachine p;
     Machine& m = p.m();
-    const uint8_t before = m.host.keyboard.keyboard_state.load() & KS_CAPS;
+    const uint8_t before = m.host.keyboard.keyboard_state & KS_CAPS;
     p.keys({SC_CAPS_LOCK, SC_ESC});
     p.open_panel();
-    EXPECT_EQ(m.host.keyboard.keyboard_state.load() & KS_CAPS, before);
+    EXPECT_EQ(m.host.keyboard.keyboard_state & KS_CAPS, before);
     EXPECT_EQ((p.host().keyboard_leds() & 0x04) != 0, before != 0);
 }
 
@@ -104,7 +104,7 @@ TEST(MainPanel, PowerCycleTwiceClearsRamBelowC000AndStartsOnceFromTheResetAddres
     memory[0xFFFD] = 0xF2;
     m.cpu.a = 7;
     p.keys({digit_key(4), digit_key(4), SC_ESC});
-    EXPECT_EQ(p.open_panel(), EventOutcome::run_next_unchecked);
+    EXPECT_EQ(p.open_panel(), Resume::next_uncharged);
     EXPECT_EQ(m.cpu.pc, 0xF234);
     EXPECT_EQ(m.cpu.a, 0);
     EXPECT_EQ(std::count(memory, memory + 0xC000, 0), 0xC000);
@@ -120,7 +120,7 @@ TEST(MainPanel, KeypadDigitsAndSixToNineChangeNothing) {
     Machine& m = p.m();
     std::fill(m.bus.memory_image, m.bus.memory_image + 0xC000, 0xAA);
     p.keys({SC_KP4, digit_key(6), digit_key(7), digit_key(8), digit_key(9), digit_key(1), SC_ESC});
-    EXPECT_EQ(p.open_panel(), EventOutcome::run_fetched);
+    EXPECT_EQ(p.open_panel(), Resume::fetch);
     EXPECT_EQ(m.bus.memory_image[0x0300], 0xAA);
     EXPECT_EQ(m.disk_timing.disk_speed_slow, 0);
 }

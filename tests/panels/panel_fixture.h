@@ -1,17 +1,21 @@
-// A started machine on the headless host whose panels are fed keystrokes from a list: each
-// time a panel waits, the next keystroke goes to the keyboard once the latch has been read.
-// A panel that waits after the list has run out fails the test instead of hanging.
+// A started machine on the headless host whose panels are fed keystrokes from a list, as the
+// run loop drives them: after each idle wait the next keystroke goes to the keyboard once the
+// latch has been read, then the panel looks at it. A panel that waits after the list has run
+// out fails the test instead of hanging.
 #pragma once
 
-#include "cpu/events.h"
+#include "adapter/screen_text.h"
+#include "bus/memory.h"
 #include "display/display.h"
 #include "host/timer.h"
-#include "machine/machine.h"
-#include "adapter/screen_text.h"
 #include "hosts/headless/headless_platform.h"
+#include "machine/events.h"
+#include "machine/machine.h"
+#include "panels/panels.h"
 #include "shell/startup.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -48,7 +52,6 @@ class PanelMachine {
         machine_->settings.cpu_class = CPU_CLASS_AT;
         display_init(*machine_);
         hook_interrupts(*machine_);
-        host_.set_idle_hook([this](Machine& m) { feed(m); });
     }
 
     Machine& m() { return *machine_; }
@@ -59,16 +62,40 @@ class PanelMachine {
     void keys(const std::vector<uint8_t>& scans) {
         strokes_.insert(strokes_.end(), scans.begin(), scans.end());
     }
-    // Runs a panel opening as the loop would: F1, then the event dispatch.
-    EventOutcome open_panel() {
+    // When set, called after every idle wait in place of feeding the keystroke list.
+    std::function<void(Machine&)> on_idle;
+
+    // Runs a panel opening as the loop would: F1, the event dispatch, then the panel until it
+    // is left. Returns how the processor goes on.
+    Resume open_panel() {
         raise_panel_event(*machine_, SC_F1);
-        machine_->events.prev_scancode.store(0);
-        return dispatch_events(*machine_);
+        machine_->events.prev_scancode = 0;
+        dispatch_events(*machine_);
+        drive_while([this] { return panel_open(*machine_); });
+        return machine_->cpu.resume;
+    }
+
+    // Runs the name editor alone until a name is confirmed.
+    void edit_name() {
+        open_name_editor(*machine_);
+        name_editor_show(*machine_);
+        drive_while([this] { return machine_->panels.screen == PanelScreen::name_editor; });
     }
 
   private:
+    template <typename Condition> void drive_while(Condition open) {
+        while (open()) {
+            host_.idle_wait(*machine_);
+            if (on_idle)
+                on_idle(*machine_);
+            else
+                feed(*machine_);
+            panel_poll(*machine_);
+        }
+    }
+
     void feed(Machine& m) {
-        if (host_.key_bytes_queued()) return;
+        if ((keyboard_latch(m) & 0x80) != 0) return;
         if (strokes_.empty()) throw PanelStillWaiting();
         const uint8_t scan = strokes_.front();
         strokes_.pop_front();

@@ -1,6 +1,6 @@
-#include "cpu/events.h"
 #include "adapter/adapter.h"
 #include "adapter/screen_text.h"
+#include "machine/events.h"
 #include "shell/banner.h"
 #include "shell/errors.h"
 #include "shell/settings.h"
@@ -127,12 +127,8 @@ TEST_F(StartUp, QuitLeavesEightyColumnTextWithTheClosingLineAndABlankLine) {
     Machine m(host);
     start(m, " I\r");
     raise_quit_event(m, 0x37);
-    try {
-        host.run_milliseconds(m, 100);
-        ADD_FAILURE() << "the quit event did not end the program";
-    } catch (const ProgramExit& exit) {
-        EXPECT_EQ(exit.code, 0);
-    }
+    EXPECT_EQ(host.run_milliseconds(m, 100), std::optional<int>(0))
+        << "the quit event ends the program";
     EXPECT_EQ(m.adapter.bios_mode(), 0x03);
     const std::string shown = screen_text(m.adapter);
     EXPECT_NE(shown.find("Files closed, Kelvaron terminated.\n\n"), std::string::npos) << shown;

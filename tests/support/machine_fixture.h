@@ -2,8 +2,9 @@
 // since the emulator opens its files by plain name in the current directory.
 #pragma once
 
-#include "machine/machine.h"
 #include "hosts/headless/headless_platform.h"
+#include "machine/machine.h"
+#include "machine/run_loop.h"
 #include "shell/startup.h"
 
 #include <filesystem>

@@ -1,13 +1,11 @@
 #include "hosts/headless/headless_platform.h"
 
-#include "bus/memory.h"
-#include "cpu/cpu.h"
-#include "display/display.h"
 #include "host/keyboard.h"
 #include "host/timer.h"
-#include "machine/machine.h"
 #include "hosts/common/speaker_renderer.h"
 #include "hosts/common/standard_streams.h"
+#include "machine/machine.h"
+#include "machine/run_loop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,55 +61,31 @@ uint64_t HeadlessPlatform::virtual_now(const Machine& m) const {
 void HeadlessPlatform::idle_wait(Machine& m) {
     idle_cycles_ += next_tick_virtual() - virtual_now(m);
     fire_due_ticks(m);
-    deliver_queued_keystroke(m);
-    if (!idle_hook_ || in_idle_hook_) return;
-    struct Guard {
-        bool& flag;
-        explicit Guard(bool& f) : flag(f) { flag = true; }
-        ~Guard() { flag = false; }
-    } guard(in_idle_hook_);
-    idle_hook_(m);
-}
-
-bool HeadlessPlatform::idle_time_due(const Machine& m) const {
-    return virtual_now(m) >= idle_hook_due_;
 }
 
 void HeadlessPlatform::send_key_byte(Machine& m, uint8_t byte) {
-    if (in_idle_hook_ || !queued_key_bytes_.empty())
-        queued_key_bytes_.push_back(byte);
-    else
-        keyboard_byte(m, byte);
-}
-
-void HeadlessPlatform::deliver_queued_keystroke(Machine& m) {
-    while (!queued_key_bytes_.empty()) {
-        if ((keyboard_latch(m).load(std::memory_order_relaxed) & 0x80) != 0) return;
-        keyboard_byte(m, queued_key_bytes_.front());
-        queued_key_bytes_.pop_front();
-    }
+    keyboard_byte(m, byte);
 }
 
 uint64_t HeadlessPlatform::end_slice(Machine& m) {
-    service_display_requests(m);
     fire_due_ticks(m);
-    deliver_queued_keystroke(m);
     const uint64_t next_tick = next_tick_virtual() - idle_cycles_;
-    return std::min(next_tick, run_target_);
+    return std::min(next_tick, run_target_ - idle_cycles_);
 }
 
-void HeadlessPlatform::run_cycles(Machine& m, uint64_t cycles) {
-    idle_hook_due_ = std::max(idle_hook_due_, virtual_now(m)) + cycles;
-    if (in_idle_hook_) return;
-    run_target_ = m.cpu.emulated_cycles + cycles;
-    while (m.cpu.emulated_cycles < run_target_)
-        run_slice(m, end_slice(m));
-    fire_due_ticks(m);
-    run_target_ = UINT64_MAX;
+bool HeadlessPlatform::run_should_return(const Machine& m) {
+    return virtual_now(m) >= run_target_;
 }
 
-void HeadlessPlatform::run_milliseconds(Machine& m, uint64_t milliseconds) {
-    run_cycles(m, milliseconds * APPLE_CYCLES_PER_SECOND / 1000);
+std::optional<int> HeadlessPlatform::run_cycles(Machine& m, uint64_t cycles) {
+    run_target_ = virtual_now(m) + cycles;
+    const std::optional<int> code = run(m);
+    if (!code) fire_due_ticks(m);
+    return code;
+}
+
+std::optional<int> HeadlessPlatform::run_milliseconds(Machine& m, uint64_t milliseconds) {
+    return run_cycles(m, milliseconds * APPLE_CYCLES_PER_SECOND / 1000);
 }
 
 void HeadlessPlatform::speaker_toggle(uint64_t cycle) {

@@ -3,54 +3,41 @@
 // kelvaron-headless run the whole machine on it.
 #pragma once
 
-#include "adapter/adapter.h"
+#include "machine/clock.h"
 #include "platform/platform.h"
 
 #include <cstdint>
-#include <deque>
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace kelvaron {
 
-// 1,020,484 charged cycles make one emulated second.
-constexpr uint64_t APPLE_CYCLES_PER_SECOND = 1020484;
-constexpr uint64_t TIMER_DIVISOR = 9320;
-constexpr uint64_t PIT_HZ = 1193182;
-
 class HeadlessPlatform : public Platform {
   public:
     // echo: also write the captured streams to the process's own standard streams.
-    explicit HeadlessPlatform(bool echo = false, AdapterChoice adapter = AdapterChoice::ega)
-        : adapter_(adapter), echo_(echo) {}
+    explicit HeadlessPlatform(bool echo = false) : echo_(echo) {}
 
     void write_stdout(std::string_view cp437) override;
     void write_stderr(std::string_view bytes) override;
     MemoryBlock reserve_memory(std::size_t bytes) override;
-    Adapter& adapter() override { return adapter_; }
     void hook_timer(Machine&) override { timer_hooked_ = true; }
     void unhook_timer() override { timer_hooked_ = false; }
     void idle_wait(Machine& m) override;
     uint64_t end_slice(Machine& m) override;
+    bool run_should_return(const Machine& m) override;
     void set_keyboard_leds(uint8_t mask) override { keyboard_leds_ = mask; }
     void speaker_toggle(uint64_t cycle) override;
     void speaker_click(uint64_t cycle) override;
 
-    // Runs the processor for the given number of charged cycles, timer ticks included.
-    void run_cycles(Machine& m, uint64_t cycles);
-    void run_milliseconds(Machine& m, uint64_t milliseconds);
+    // Lets the given emulated time pass on the virtual clock, timer ticks included: the
+    // processor runs, or a panel waits for keys. Returns the exit code when the machine quit
+    // meanwhile.
+    std::optional<int> run_cycles(Machine& m, uint64_t cycles);
+    std::optional<int> run_milliseconds(Machine& m, uint64_t milliseconds);
 
-    // A panel waits for keys with the processor standing still, deep inside a slice. The idle
-    // hook lets the script go on from there: it is called on every idle wait, and while it
-    // runs, run_cycles only sets the virtual time the hook is to be called again after
-    // (idle_time_due), and key bytes queue up to be delivered one keystroke at a time, each
-    // once the latch has been read.
-    void set_idle_hook(std::function<void(Machine&)> hook) { idle_hook_ = std::move(hook); }
-    bool idle_time_due(const Machine& m) const;
-    // A key byte from the script: to the keyboard at once, or queued behind the earlier ones.
+    // A key byte from the script, to the keyboard at once.
     void send_key_byte(Machine& m, uint8_t byte);
-    bool key_bytes_queued() const { return !queued_key_bytes_.empty(); }
 
     // The reservation with this index (0 = the first) and all after it fail.
     void fail_reservations_from(int index) { failing_reservation_ = index; }
@@ -73,9 +60,7 @@ class HeadlessPlatform : public Platform {
     // Fires every tick whose time has come on the virtual clock.
     void fire_due_ticks(Machine& m);
     uint64_t virtual_now(const Machine& m) const;
-    void deliver_queued_keystroke(Machine& m);
 
-    Adapter adapter_;
     bool echo_;
     bool timer_hooked_ = false;
     std::string stdout_;
@@ -85,11 +70,8 @@ class HeadlessPlatform : public Platform {
     uint64_t ticks_ = 0;
     // Virtual time that passed while the processor stood still.
     uint64_t idle_cycles_ = 0;
-    uint64_t run_target_ = UINT64_MAX;
-    std::function<void(Machine&)> idle_hook_;
-    bool in_idle_hook_ = false;
-    uint64_t idle_hook_due_ = 0;
-    std::deque<uint8_t> queued_key_bytes_;
+    // Virtual time at which run() is to return.
+    uint64_t run_target_ = 0;
     uint8_t keyboard_leds_ = 0;
     bool capturing_audio_ = false;
     // Virtual time of every speaker flip, clicks included.

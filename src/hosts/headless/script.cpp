@@ -1,8 +1,9 @@
 #include "hosts/headless/script.h"
 
-#include "cpu/events.h"
-#include "machine/machine.h"
 #include "hosts/headless/headless_platform.h"
+#include "machine/events.h"
+#include "machine/machine.h"
+#include "panels/panels.h"
 #include "shell/shutdown.h"
 
 #include <charconv>
@@ -40,13 +41,18 @@ void write_file(const std::string& path, const void* data, std::size_t size) {
 }
 
 int quit_machine(Machine& m, HeadlessPlatform& host) {
-    try {
+    if (m.shutdown_done) return EXIT_NORMAL;
+    // Inside a panel the quit event waits for the panel to be left; the shutdown runs at once.
+    if (!panel_open(m)) {
         raise_quit_event(m, PRINT_SCREEN_SCAN);
-        host.run_milliseconds(m, QUIT_GRACE_MS);
-        shutdown(m, EXIT_NORMAL);
-    } catch (const ProgramExit& exit) {
-        return exit.code;
+        if (const auto code = host.run_milliseconds(m, QUIT_GRACE_MS)) return *code;
     }
+    return shutdown(m, EXIT_NORMAL);
+}
+
+void let_time_pass(ScriptContext& c, uint64_t milliseconds) {
+    if (const auto code = c.host.run_milliseconds(c.machine, milliseconds))
+        throw MachineQuit{*code};
 }
 
 void add_core_commands(ScriptCommands& commands) {
@@ -56,7 +62,7 @@ void add_core_commands(ScriptCommands& commands) {
         // slip that would keep the program busy for hours.
         if (milliseconds > MAX_WAIT_MS)
             throw ScriptError("wait of more than " + std::to_string(MAX_WAIT_MS) + " ms");
-        c.host.run_milliseconds(c.machine, milliseconds);
+        let_time_pass(c, milliseconds);
     };
     commands["dump-memory"] = [](ScriptContext& c, const std::string& argument) {
         write_file(argument, c.machine.bus.memory_image, MEMORY_IMAGE_SIZE);
@@ -74,12 +80,10 @@ ScriptCommands all_script_commands() {
 
 namespace {
 
-// The script's lines, run one at a time: from the top-level loop, and from the idle hook while
-// a panel waits for keys inside a slice.
 class ScriptRunner {
   public:
-    ScriptRunner(Machine& m, HeadlessPlatform& host, std::istream& script)
-        : commands_(all_script_commands()), context_{m, host}, script_(script) {}
+    explicit ScriptRunner(ScriptContext context, std::istream& script)
+        : commands_(all_script_commands()), context_(context), script_(script) {}
 
     int line_number() const { return number_; }
 
@@ -103,13 +107,6 @@ class ScriptRunner {
         return false;
     }
 
-    // Inside a panel the quit event cannot be dispatched, so the shutdown runs directly.
-    void run_from_panel(Machine& m) {
-        HeadlessPlatform& host = context_.host;
-        while (host.idle_time_due(m) && !host.key_bytes_queued())
-            if (!run_next_line()) shutdown(m, EXIT_NORMAL);
-    }
-
   private:
     const ScriptCommands commands_;
     ScriptContext context_;
@@ -120,27 +117,26 @@ class ScriptRunner {
 } // namespace
 
 int run_script(Machine& m, HeadlessPlatform& host, std::istream& script) {
-    ScriptRunner runner(m, host, script);
-    host.set_idle_hook([&runner](Machine& machine) { runner.run_from_panel(machine); });
-    struct HookRemoval {
-        HeadlessPlatform& host;
-        ~HookRemoval() { host.set_idle_hook(nullptr); }
-    } removal{host};
+    ScriptRunner runner({m, host}, script);
+    // Every way out runs the orderly shutdown (the disks written back) before the script's
+    // own exit code.
+    int failure = 0;
     try {
         while (runner.run_next_line()) {
         }
     } catch (const ScriptError& error) {
         m.platform.write_stderr("script line " + std::to_string(runner.line_number()) + ": " +
                                 error.what() + "\n");
-        return EXIT_SCRIPT_ERROR;
-    } catch (const ExpectationFailed& failure) {
+        failure = EXIT_SCRIPT_ERROR;
+    } catch (const ExpectationFailed& failed) {
         m.platform.write_stderr("script line " + std::to_string(runner.line_number()) + ": " +
-                                failure.what() + "\n");
-        return EXIT_EXPECTATION_FAILED;
-    } catch (const ProgramExit& exit) {
-        return exit.code;
+                                failed.what() + "\n");
+        failure = EXIT_EXPECTATION_FAILED;
+    } catch (const MachineQuit& quit) {
+        return quit.code;
     }
-    return quit_machine(m, host);
+    const int code = quit_machine(m, host);
+    return failure != 0 ? failure : code;
 }
 
 } // namespace kelvaron

@@ -27,6 +27,11 @@ struct ExpectationFailed : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The machine quit while the script let time pass: the script ends with its exit code.
+struct MachineQuit {
+    int code;
+};
+
 struct ScriptContext {
     Machine& machine;
     HeadlessPlatform& host;
@@ -49,7 +54,11 @@ ScriptCommands all_script_commands();
 int run_script(Machine& m, HeadlessPlatform& host, std::istream& script);
 
 // Raises the quit event and runs until the shutdown has ended the program; returns its code.
+// A machine that does not get there (a panel is open) is shut down directly.
 int quit_machine(Machine& m, HeadlessPlatform& host);
+
+// Lets emulated time pass; throws MachineQuit when the machine quits meanwhile.
+void let_time_pass(ScriptContext& c, uint64_t milliseconds);
 
 // Helpers for command arguments.
 uint64_t parse_unsigned(const std::string& text, const char* what);

@@ -1,9 +1,9 @@
 // The keyboard commands of the script: type, key and scan. They send scan code set 1 bytes
 // through the machine's keyboard, as the desktop host's input thread does.
 #include "host/keyboard.h"
-#include "machine/machine.h"
 #include "hosts/headless/headless_platform.h"
 #include "hosts/headless/script.h"
+#include "machine/machine.h"
 
 #include <cctype>
 #include <sstream>
@@ -104,15 +104,20 @@ void stroke(ScriptContext& c, const std::vector<Key>& prefixes, Key key) {
     press(c, key, false);
     for (auto it = prefixes.rbegin(); it != prefixes.rend(); ++it)
         press(c, *it, false);
-    c.host.run_milliseconds(c.machine, KEY_PAUSE_MS);
+    let_time_pass(c, KEY_PAUSE_MS);
 }
 
+struct Stroke {
+    std::vector<Key> prefixes;
+    Key key;
+};
+
+// Every name is checked before the first key goes down, so a bad one presses nothing.
 void key_command(ScriptContext& c, const std::string& argument) {
     std::istringstream words(argument);
     std::string word;
-    bool any = false;
+    std::vector<Stroke> strokes;
     while (words >> word) {
-        any = true;
         std::vector<Key> prefixes;
         std::string rest = word;
         for (;;) {
@@ -131,14 +136,16 @@ void key_command(ScriptContext& c, const std::string& argument) {
         }
         Key key;
         if (!find_key(rest, key)) throw ScriptError("unknown key \"" + word + "\"");
-        stroke(c, prefixes, key);
+        strokes.push_back({prefixes, key});
     }
-    if (!any) throw ScriptError("missing key name");
+    if (strokes.empty()) throw ScriptError("missing key name");
+    for (const Stroke& s : strokes)
+        stroke(c, s.prefixes, s.key);
 }
 
 // The key and modifiers that give the Apple code in the present Caps Lock state.
 bool keys_for_code(Machine& m, uint8_t code, std::vector<Key>& prefixes, Key& key) {
-    const uint8_t caps = m.host.keyboard.keyboard_state.load(std::memory_order_relaxed) & KS_CAPS;
+    const uint8_t caps = m.host.keyboard.keyboard_state & KS_CAPS;
     for (unsigned modifiers = 0; modifiers < 4; ++modifiers) {
         for (int k = 0; k < 128; ++k) {
             const uint8_t state = static_cast<uint8_t>(caps | modifiers);

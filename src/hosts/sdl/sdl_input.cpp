@@ -1,10 +1,6 @@
 #include "hosts/sdl/sdl_input.h"
 
-#include "bus/memory.h"
-#include "cpu/events.h"
 #include "host/joystick.h"
-#include "host/keyboard.h"
-#include "machine/machine.h"
 
 #include <array>
 
@@ -14,7 +10,6 @@ namespace {
 constexpr uint8_t GREY_PREFIX = 0xE0;
 constexpr uint8_t BREAK_BIT = 0x80;
 constexpr uint8_t GREY = 0x80; // in the table below: send the $E0 prefix first
-constexpr uint8_t SCROLL_LOCK_MAKE = 0x46;
 // Ctrl+Break as a PC keyboard sends it.
 constexpr uint8_t CTRL_BREAK[] = {0xE0, 0x46, 0xE0, 0xC6};
 
@@ -110,15 +105,15 @@ SdlInput::~SdlInput() {
     if (joystick_) SDL_JoystickClose(joystick_);
 }
 
-void SdlInput::send_key(Machine& m, SDL_Scancode scancode, bool make) {
+void SdlInput::send_key(SDL_Scancode scancode, bool make) {
     const uint8_t entry = scan_codes[scancode];
     if (entry == 0) return;
-    if (entry & GREY) keyboard_byte(m, GREY_PREFIX);
+    if (entry & GREY) send_byte(GREY_PREFIX);
     const auto code = static_cast<uint8_t>(entry & 0x7F);
-    keyboard_byte(m, make ? code : static_cast<uint8_t>(code | BREAK_BIT));
+    send_byte(make ? code : static_cast<uint8_t>(code | BREAK_BIT));
 }
 
-bool SdlInput::host_key(const SDL_KeyboardEvent& key, Machine& m) {
+bool SdlInput::host_key(const SDL_KeyboardEvent& key) {
     const SDL_Keymod mods = static_cast<SDL_Keymod>(key.keysym.mod);
     const bool ctrl = (mods & KMOD_CTRL) != 0;
     const bool shift = (mods & KMOD_SHIFT) != 0;
@@ -132,34 +127,34 @@ bool SdlInput::host_key(const SDL_KeyboardEvent& key, Machine& m) {
     if (paste) {
         start_paste();
     } else if (code == SDL_SCANCODE_F9) {
-        raise_reset_event(m, SCROLL_LOCK_MAKE);
+        queue_.push({HostInput::Kind::reset});
     } else if (code == SDL_SCANCODE_F10) {
         if (actions_.toggle_pacing) actions_.toggle_pacing();
     } else if (code == SDL_SCANCODE_F12) {
         if (actions_.screenshot) actions_.screenshot();
     } else {
         for (const uint8_t b : CTRL_BREAK)
-            keyboard_byte(m, b);
+            send_byte(b);
     }
     return true;
 }
 
-bool SdlInput::handle_key(const SDL_KeyboardEvent& key, Machine& m) {
-    if (host_key(key, m)) return true;
+bool SdlInput::handle_key(const SDL_KeyboardEvent& key) {
+    if (host_key(key)) return true;
     const SDL_Scancode code = key.keysym.scancode;
     const bool make = key.type == SDL_KEYDOWN;
     // A break only for a key whose make went out, so a key pressed elsewhere is not lifted.
     if (!make && !down_.test(code)) return true;
     down_.set(code, make);
-    send_key(m, code, make);
+    send_key(code, make);
     return true;
 }
 
-void SdlInput::release_all(Machine& m) {
+void SdlInput::release_all() {
     for (std::size_t code = 0; code < down_.size(); ++code) {
         if (!down_.test(code)) continue;
         down_.reset(code);
-        send_key(m, static_cast<SDL_Scancode>(code), false);
+        send_key(static_cast<SDL_Scancode>(code), false);
     }
 }
 
@@ -170,19 +165,9 @@ void SdlInput::start_paste() {
         // A CR LF pair is one line end.
         if (*p == '\r' && p[1] == '\n') continue;
         const uint8_t code = paste_code(static_cast<unsigned char>(*p));
-        if (code != 0) paste_.push_back(code);
+        if (code != 0) queue_.push({HostInput::Kind::paste_character, code});
     }
     SDL_free(text);
-}
-
-void SdlInput::serve_paste(Machine& m) {
-    if (paste_.empty()) return;
-    auto latch = keyboard_latch(m);
-    // The strobe of the character before is still set: the program has not taken it.
-    if (latch.load(std::memory_order_relaxed) & 0x80) return;
-    if (m.settings.has_display_flag(DF_CONSOLE_KEYS)) return;
-    latch.store(static_cast<uint8_t>(paste_.front() | 0x80), std::memory_order_relaxed);
-    paste_.pop_front();
 }
 
 void SdlInput::open_controller() {
@@ -213,10 +198,10 @@ void SdlInput::set_button(int button, bool down) {
     if (button == 1) button1_.store(down, std::memory_order_relaxed);
 }
 
-bool SdlInput::handle_event(const SDL_Event& event, Machine& m) {
+bool SdlInput::handle_event(const SDL_Event& event) {
     switch (event.type) {
     case SDL_KEYDOWN:
-    case SDL_KEYUP: return handle_key(event.key, m);
+    case SDL_KEYUP: return handle_key(event.key);
     case SDL_CONTROLLERAXISMOTION:
         if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) set_axis(0, event.caxis.value);
         if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) set_axis(1, event.caxis.value);

@@ -1,22 +1,21 @@
-// The PC keyboard of the desktop host, on the main thread (which plays the keyboard
-// interrupt): every SDL key event becomes scan code set 1 bytes for keyboard_byte, in order
-// (make, break, the $E0 prefix of the grey keys, auto-repeat as repeated makes). The host
-// takes a few keys the Apple never sees: F9 reset, F10 paced/unpaced, F12 screenshot, and
-// paste (Shift+Insert, Ctrl+Shift+V), which types the clipboard one character at a time.
-// Also the game controller's axes and buttons, kept for the emulation thread to read.
+// The PC keyboard of the desktop host, on the main thread: every SDL key event becomes scan
+// code set 1 bytes queued for the emulation thread's keyboard handler, in order (make, break,
+// the $E0 prefix of the grey keys, auto-repeat as repeated makes). The host takes a few keys
+// the Apple never sees: F9 reset, F10 paced/unpaced, F12 screenshot, and paste (Shift+Insert,
+// Ctrl+Shift+V), whose characters the emulation thread types one at a time as the program
+// takes them. Also the game controller's axes and buttons, kept for the emulation thread to
+// read (host state, not the Apple's).
 #pragma once
 
+#include "hosts/sdl/input_queue.h"
 #include "platform/platform.h"
 
 #include <SDL.h>
 #include <atomic>
 #include <bitset>
-#include <deque>
 #include <functional>
 
 namespace kelvaron {
-
-struct Machine;
 
 struct HostKeyActions {
     std::function<void()> toggle_pacing;
@@ -25,16 +24,14 @@ struct HostKeyActions {
 
 class SdlInput {
   public:
-    explicit SdlInput(HostKeyActions actions) : actions_(std::move(actions)) {}
+    SdlInput(HostKeyActions actions, InputQueue& queue)
+        : actions_(std::move(actions)), queue_(queue) {}
     ~SdlInput();
 
     // True when the event was the keyboard's or the controller's and has been handled.
-    bool handle_event(const SDL_Event& event, Machine& m);
-    // Types the next pasted character once the program has taken the one before.
-    void serve_paste(Machine& m);
-    bool pasting() const { return !paste_.empty(); }
+    bool handle_event(const SDL_Event& event);
     // Releases every key still down, for when the window loses the keyboard.
-    void release_all(Machine& m);
+    void release_all();
 
     // Opens the first game controller, if any (main thread, at start).
     void open_controller();
@@ -42,17 +39,17 @@ class SdlInput {
     GamePortReading controller_reading() const;
 
   private:
-    bool handle_key(const SDL_KeyboardEvent& key, Machine& m);
-    bool host_key(const SDL_KeyboardEvent& key, Machine& m);
-    void send_key(Machine& m, SDL_Scancode scancode, bool make);
+    bool handle_key(const SDL_KeyboardEvent& key);
+    bool host_key(const SDL_KeyboardEvent& key);
+    void send_key(SDL_Scancode scancode, bool make);
+    void send_byte(uint8_t byte) { queue_.push({HostInput::Kind::scan_byte, byte}); }
     void start_paste();
     void set_axis(int axis, int value);
     void set_button(int button, bool down);
 
     HostKeyActions actions_;
+    InputQueue& queue_;
     std::bitset<SDL_NUM_SCANCODES> down_;
-    std::deque<uint8_t> paste_;
-    bool paste_sent_ = false;
 
     SDL_GameController* controller_ = nullptr;
     SDL_Joystick* joystick_ = nullptr;

@@ -1,13 +1,15 @@
 #include "hosts/sdl/sdl_platform.h"
 
-#include "cpu/cpu.h"
-#include "cpu/events.h"
-#include "display/display.h"
-#include "host/timer.h"
-#include "machine/machine.h"
 #include "adapter/screenshot.h"
+#include "bus/memory.h"
+#include "host/keyboard.h"
+#include "host/timer.h"
 #include "hosts/common/run_statistics.h"
 #include "hosts/common/standard_streams.h"
+#include "machine/clock.h"
+#include "machine/events.h"
+#include "machine/machine.h"
+#include "machine/run_loop.h"
 #include "shell/startup.h"
 
 #include <csignal>
@@ -18,19 +20,18 @@
 namespace kelvaron {
 namespace {
 
-constexpr auto TICK_PERIOD = std::chrono::nanoseconds(9320LL * 1000000000LL / 1193182LL);
+constexpr auto TICK_PERIOD = std::chrono::nanoseconds(TIMER_DIVISOR * 1'000'000'000ULL / PIT_HZ);
 constexpr auto MAX_TICK_LAG = std::chrono::milliseconds(100);
-constexpr double APPLE_CYCLES_PER_SECOND = 1020484;
+constexpr auto FRAME_PERIOD = std::chrono::milliseconds(16);
 // A paced slice is 2 ms of host time: short enough for the sound and the keys, long enough
 // that waking for it costs next to nothing. Unpaced slices only bound how often the host is
 // asked.
 constexpr double PACED_SLICE_SECONDS = 0.002;
 constexpr uint64_t UNPACED_SLICE_CYCLES = 1'000'000;
 constexpr int FRAME_MS = 16;
-constexpr auto REFRESH_PERIOD = std::chrono::milliseconds(100);
-constexpr int PASTE_POLL_MS = 1;
 constexpr int NO_WINDOW_WAIT_MS = 5;
 constexpr uint8_t QUIT_KEY_MAKE = 0x37;
+constexpr uint8_t SCROLL_LOCK_MAKE = 0x46;
 
 volatile std::sig_atomic_t quit_signal = 0;
 
@@ -44,8 +45,9 @@ void install_quit_signals() {
     sigemptyset(&action.sa_mask);
     // A second signal ends the program at once, should the shutdown hang.
     action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal (SIGHUP) and SIGQUIT quit in the same orderly way, disks written back.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaction(signal, &action, nullptr);
 }
 
 int64_t nanoseconds(std::chrono::steady_clock::time_point t) {
@@ -65,9 +67,10 @@ std::string screenshot_name() {
 } // namespace
 
 SdlPlatform::SdlPlatform(const HostSettings& settings)
-    : settings_(settings), adapter_(settings.adapter), window_(settings_),
+    : settings_(settings), window_(settings_),
       input_(
-          HostKeyActions{[this] { paced_.store(!paced_.load()); }, [this] { take_screenshot(); }}) {
+          HostKeyActions{[this] { paced_.store(!paced_.load()); }, [this] { take_screenshot(); }},
+          input_queue_) {
     paced_.store(settings_.speed.has_value());
 }
 
@@ -95,13 +98,12 @@ int SdlPlatform::run_program(Machine& m, std::string_view command_tail) {
         }
         if (quit_signal) {
             quit_signal = 0;
-            raise_quit_event(m, QUIT_KEY_MAKE);
+            input_queue_.push({HostInput::Kind::quit});
         }
         serve_display_request();
         if (window_.is_open()) {
-            serve_events(m, input_.pasting() ? PASTE_POLL_MS : FRAME_MS);
-            input_.serve_paste(m);
-            present_if_due();
+            serve_events(FRAME_MS);
+            present_latest_frame();
         }
     }
     emulation.join();
@@ -114,7 +116,7 @@ void SdlPlatform::emulation_thread(Machine& m, std::string command_tail) {
     int code = 0;
     try {
         start(m, command_tail);
-        run(m);
+        code = run(m).value_or(EXIT_SUCCESS);
     } catch (const ProgramExit& exit) {
         code = exit.code;
     }
@@ -126,7 +128,7 @@ void SdlPlatform::emulation_thread(Machine& m, std::string command_tail) {
 }
 
 bool SdlPlatform::open_display() {
-    if (window_.is_open()) return true;
+    if (display_open_.load()) return true;
     std::unique_lock lock(mutex_);
     display_request_ = DisplayRequest::asked;
     changed_.notify_all();
@@ -141,45 +143,64 @@ void SdlPlatform::serve_display_request() {
     std::lock_guard lock(mutex_);
     if (display_request_ != DisplayRequest::asked) return;
     display_request_ = window_.open() ? DisplayRequest::opened : DisplayRequest::failed;
+    display_open_.store(display_request_ == DisplayRequest::opened);
     changed_.notify_all();
 }
 
 // Waits up to the timeout for the first event, so the main thread sleeps between frames
 // instead of spinning, then takes every event that is waiting.
-void SdlPlatform::serve_events(Machine& m, int timeout_ms) {
+void SdlPlatform::serve_events(int timeout_ms) {
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, timeout_ms)) return;
     do {
         if (event.type == SDL_QUIT) {
-            raise_quit_event(m, QUIT_KEY_MAKE);
+            input_queue_.push({HostInput::Kind::quit});
             continue;
         }
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-            input_.release_all(m);
+            input_.release_all();
         if (window_.handle_event(event)) continue;
-        input_.handle_event(event, m);
+        input_.handle_event(event);
     } while (SDL_PollEvent(&event));
 }
 
-// A picture that has not changed is presented again only now and then (for the blinking
-// characters and a window uncovered), so an idle Apple costs next to nothing to show.
-void SdlPlatform::present_if_due() {
-    const uint32_t sequence = adapter_.update_sequence();
-    const Clock::time_point now = Clock::now();
-    if (frames_ != 0 && sequence == presented_sequence_ && now - presented_at_ < REFRESH_PERIOD)
-        return;
-    window_.present(adapter_);
-    presented_sequence_ = sequence;
-    presented_at_ = now;
-    ++frames_;
+// The window presents a picture again only when it has changed or was uncovered, so an idle
+// Apple costs next to nothing to show.
+void SdlPlatform::present_latest_frame() {
+    bool fresh = false;
+    {
+        std::lock_guard lock(frame_mutex_);
+        if (ready_sequence_ != presented_sequence_) {
+            std::swap(front_frame_, ready_frame_);
+            presented_sequence_ = ready_sequence_;
+            fresh = true;
+        }
+    }
+    if (presented_sequence_ == 0) return;
+    window_.present(front_frame_);
+    if (fresh) ++frames_;
 }
 
+Frame* SdlPlatform::frame_to_fill(uint64_t& time_ms) {
+    if (!display_open_.load(std::memory_order_relaxed)) return nullptr;
+    const Clock::time_point now = Clock::now();
+    if (now < frame_due_) return nullptr;
+    frame_due_ = now + FRAME_PERIOD;
+    time_ms = static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
+    return &back_frame_;
+}
+
+void SdlPlatform::frame_filled() {
+    std::lock_guard lock(frame_mutex_);
+    std::swap(back_frame_, ready_frame_);
+    ++ready_sequence_;
+}
+
+// The picture last presented, as the user sees it.
 void SdlPlatform::take_screenshot() {
     const std::string name = screenshot_name();
-    const auto ms = static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
-            .count());
-    if (write_screenshot_png(adapter_, name, ms))
+    if (presented_sequence_ != 0 && write_frame_png(front_frame_, name))
         write_stderr("Screenshot written to " + name + "\n");
     else
         write_stderr("Cannot write the screenshot " + name + "\n");
@@ -200,29 +221,50 @@ void SdlPlatform::write_stderr(std::string_view bytes) {
     write_process_stderr(bytes);
 }
 
-void SdlPlatform::hook_timer(Machine& m) {
-    if (timer_running_.exchange(true)) return;
-    timer_thread_ = std::thread([this, &m] {
-        auto next = Clock::now();
-        while (timer_running_.load(std::memory_order_relaxed)) {
-            next += TICK_PERIOD;
-            // After a stall of the host the ticks go on from now, instead of firing the
-            // missed ones in a burst that would make the keypad joystick jump.
-            const auto now = Clock::now();
-            if (now - next > MAX_TICK_LAG) next = now;
-            std::this_thread::sleep_until(next);
-            timer_tick(m);
-        }
-    });
+void SdlPlatform::hook_timer(Machine&) {
+    if (timer_hooked_) return;
+    timer_hooked_ = true;
+    next_tick_ = Clock::now() + TICK_PERIOD;
 }
 
 void SdlPlatform::unhook_timer() {
-    if (!timer_running_.exchange(false)) return;
-    if (timer_thread_.joinable()) timer_thread_.join();
+    timer_hooked_ = false;
 }
 
-void SdlPlatform::idle_wait(Machine&) {
+void SdlPlatform::fire_due_ticks(Machine& m) {
+    if (!timer_hooked_) return;
+    const auto now = Clock::now();
+    // After a stall of the host the ticks go on from now, instead of firing the missed ones
+    // in a burst that would make the keypad joystick jump.
+    if (now - next_tick_ > MAX_TICK_LAG) next_tick_ = now;
+    while (next_tick_ <= now) {
+        timer_tick(m);
+        next_tick_ += TICK_PERIOD;
+    }
+}
+
+void SdlPlatform::deliver_input(Machine& m) {
+    while (const auto input = input_queue_.pop()) {
+        switch (input->kind) {
+        case HostInput::Kind::scan_byte: keyboard_byte(m, input->byte); break;
+        case HostInput::Kind::paste_character: paste_.push_back(input->byte); break;
+        case HostInput::Kind::quit: raise_quit_event(m, QUIT_KEY_MAKE); break;
+        case HostInput::Kind::reset: raise_reset_event(m, SCROLL_LOCK_MAKE); break;
+        }
+    }
+    // A pasted character waits until the program has taken the one before (its strobe is
+    // clear) and the Apple has the keyboard.
+    uint8_t& latch = keyboard_latch(m);
+    if (paste_.empty() || (latch & 0x80) != 0 || m.settings.has_display_flag(DF_CONSOLE_KEYS))
+        return;
+    latch = static_cast<uint8_t>(paste_.front() | 0x80);
+    paste_.pop_front();
+}
+
+void SdlPlatform::idle_wait(Machine& m) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    deliver_input(m);
+    fire_due_ticks(m);
 }
 
 void SdlPlatform::speaker_toggle(uint64_t cycle) {
@@ -234,7 +276,8 @@ void SdlPlatform::speaker_click(uint64_t) {
 }
 
 uint64_t SdlPlatform::end_slice(Machine& m) {
-    service_display_requests(m);
+    deliver_input(m);
+    fire_due_ticks(m);
     const uint64_t cycles = m.cpu.emulated_cycles;
     const Clock::time_point now = Clock::now();
     if (!first_slice_) first_slice_ = now;
@@ -243,7 +286,9 @@ uint64_t SdlPlatform::end_slice(Machine& m) {
         audio_.publish(cycles, 0);
         return cycles + UNPACED_SLICE_CYCLES;
     }
-    if (!pacer_) pacer_.emplace(APPLE_CYCLES_PER_SECOND * settings_.speed.value_or(1.0));
+    if (!pacer_)
+        pacer_.emplace(static_cast<double>(APPLE_CYCLES_PER_SECOND) *
+                       settings_.speed.value_or(1.0));
     const int64_t due = pacer_->due(cycles, nanoseconds(now));
     audio_.publish(cycles, pacer_->cycles_per_second());
     if (due > nanoseconds(now))

@@ -1,20 +1,24 @@
 // The desktop host. The main thread owns SDL: it opens the window when the display is first
-// set up, takes the keyboard, controller and window events, and presents the picture; the
-// emulation runs on a thread of its own, paced to the Apple's clock at the end of every slice;
-// a timer thread ticks at 1,193,182 / 9,320 Hz; SDL's audio thread plays the speaker.
+// set up, takes the keyboard, controller and window events, queues the keys for the emulation
+// thread and presents the frames it has finished. The emulation thread owns the whole machine:
+// it runs the run loop, takes the queued keys, fires the timer ticks when their time comes on
+// the real clock, paces the emulation to the Apple's clock and scans out the frames. SDL's
+// audio thread plays the speaker.
 #pragma once
 
-#include "adapter/adapter.h"
+#include "adapter/scan_out.h"
 #include "hosts/common/host_settings.h"
 #include "hosts/common/pacer.h"
-#include "platform/platform.h"
+#include "hosts/sdl/input_queue.h"
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_input.h"
 #include "hosts/sdl/sdl_window.h"
+#include "platform/platform.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -28,13 +32,14 @@ class SdlPlatform : public Platform {
     ~SdlPlatform() override;
 
     // Starts the machine with the command tail and serves the window until the program
-    // ends; returns the exit code. SIGINT and SIGTERM raise the quit event meanwhile.
+    // ends; returns the exit code. SIGINT, SIGTERM, SIGHUP and SIGQUIT quit meanwhile.
     int run_program(Machine& m, std::string_view command_tail);
 
     void write_stdout(std::string_view cp437) override;
     void write_stderr(std::string_view bytes) override;
-    Adapter& adapter() override { return adapter_; }
     bool open_display() override;
+    Frame* frame_to_fill(uint64_t& time_ms) override;
+    void frame_filled() override;
     void hook_timer(Machine& m) override;
     void unhook_timer() override;
     void idle_wait(Machine& m) override;
@@ -50,33 +55,46 @@ class SdlPlatform : public Platform {
     void emulation_thread(Machine& m, std::string command_tail);
     // Opens the window on the main thread when the emulation thread has asked for it.
     void serve_display_request();
-    void serve_events(Machine& m, int timeout_ms);
-    void present_if_due();
+    void serve_events(int timeout_ms);
+    void present_latest_frame();
     void take_screenshot();
     void write_statistics(const Machine& m);
+    // Emulation thread: the queued input to the keyboard, the next pasted character, and the
+    // timer ticks that are due.
+    void deliver_input(Machine& m);
+    void fire_due_ticks(Machine& m);
 
     HostSettings settings_;
-    Adapter adapter_;
+    InputQueue input_queue_;
     SdlWindow window_;
     SdlInput input_;
     SdlAudio audio_;
-
-    std::thread timer_thread_;
-    std::atomic<bool> timer_running_{false};
 
     // Emulation thread only, but for the flag F10 flips.
     std::optional<Pacer> pacer_;
     std::atomic<bool> paced_{true};
     std::optional<Clock::time_point> first_slice_;
+    bool timer_hooked_ = false;
+    Clock::time_point next_tick_;
+    std::deque<uint8_t> paste_;
+    Clock::time_point frame_due_;
+    Frame back_frame_;
+
     // Main thread only.
     uint64_t frames_ = 0;
-    uint32_t presented_sequence_ = 0;
-    Clock::time_point presented_at_;
+    uint64_t presented_sequence_ = 0;
+    Frame front_frame_;
+
+    // The finished frame, handed from the emulation thread to the window.
+    std::mutex frame_mutex_;
+    Frame ready_frame_;
+    uint64_t ready_sequence_ = 0;
 
     std::mutex mutex_;
     std::condition_variable changed_;
     enum class DisplayRequest { none, asked, opened, failed };
     DisplayRequest display_request_ = DisplayRequest::none;
+    std::atomic<bool> display_open_{false};
     bool finished_ = false;
     int exit_code_ = 0;
     Clock::time_point finished_at_;

@@ -1,10 +1,8 @@
 #include "hosts/sdl/sdl_window.h"
 
-#include "adapter/adapter.h"
 #include "hosts/common/host_settings.h"
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 
 namespace kelvaron {
@@ -21,8 +19,6 @@ constexpr int BASE_HEIGHT = 240;
 constexpr int MAX_SCALE = 8;
 // Share of the usable screen a fitted window may take.
 constexpr int FIT_PERCENT = 90;
-// A picture that keeps changing in bulk is shown anyway after this many frames.
-constexpr int MAX_UNSETTLED_FRAMES = 3;
 constexpr int DEFAULT_REFRESH_HZ = 60;
 
 } // namespace
@@ -93,22 +89,9 @@ void SdlWindow::toggle_fullscreen() {
     needs_present_ = true;
 }
 
-bool SdlWindow::update_texture(Adapter& adapter) {
-    const uint32_t before = adapter.update_sequence();
-    const bool forced = unsettled_frames_ >= MAX_UNSETTLED_FRAMES;
-    if (before % 2 != 0 && !forced) {
-        ++unsettled_frames_;
-        return false;
-    }
-    scan_out(adapter, SDL_GetTicks64(), frame_);
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (adapter.update_sequence() != before && !forced) {
-        ++unsettled_frames_;
-        return false;
-    }
-    unsettled_frames_ = 0;
-    if (frame_.pixels == shown_.pixels) return false;
-    std::swap(frame_, shown_);
+bool SdlWindow::update_texture(const Frame& frame) {
+    if (frame.pixels == shown_.pixels) return false;
+    shown_.pixels = frame.pixels;
     SDL_UpdateTexture(texture_, nullptr, shown_.pixels.data(),
                       Frame::WIDTH * static_cast<int>(sizeof(uint32_t)));
     return true;
@@ -128,8 +111,8 @@ SDL_Rect SdlWindow::picture_rect() const {
     return rect;
 }
 
-void SdlWindow::present(Adapter& adapter) {
-    const bool changed = update_texture(adapter);
+void SdlWindow::present(const Frame& frame) {
+    const bool changed = update_texture(frame);
     if (!changed && !needs_present_) {
         pace();
         return;

@@ -1,8 +1,8 @@
-// The desktop window that shows the adapter's picture: the scan-out at a 4:3 aspect, scaled to
-// KELVARON_SCALE or to fit the screen, presented with vsync (and paced to the display's
-// refresh where vsync is not available); resizable, F11 switches fullscreen. A frame caught in
-// the middle of a mode set or a full redraw is not shown, and an unchanged picture is not
-// presented again, so an idle screen costs next to nothing. Lives on the main thread.
+// The desktop window that shows the frames the emulation thread scans out: at a 4:3 aspect,
+// scaled to KELVARON_SCALE or to fit the screen, presented with vsync (and paced to the
+// display's refresh where vsync is not available); resizable, F11 switches fullscreen. An
+// unchanged picture is not presented again, so an idle screen costs next to nothing. Lives on
+// the main thread.
 #pragma once
 
 #include "adapter/scan_out.h"
@@ -12,7 +12,6 @@
 
 namespace kelvaron {
 
-class Adapter;
 struct HostSettings;
 
 class SdlWindow {
@@ -30,16 +29,15 @@ class SdlWindow {
     // Window keys (F11 press and release): true, the event was the window's. Window events
     // (exposure, resizing) are noted and passed on: false.
     bool handle_event(const SDL_Event& event);
-    // Draws the adapter's current picture and presents it.
-    void present(Adapter& adapter);
+    // Draws the frame and presents it.
+    void present(const Frame& frame);
 
   private:
     bool try_open();
     int fitting_scale() const;
     void toggle_fullscreen();
-    // Copies a settled, changed frame of the adapter into the texture; false when the texture
-    // keeps the last one.
-    bool update_texture(Adapter& adapter);
+    // Copies a changed frame into the texture; false when the texture keeps the last one.
+    bool update_texture(const Frame& frame);
     SDL_Rect picture_rect() const;
     void pace();
 
@@ -48,10 +46,8 @@ class SdlWindow {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
-    Frame frame_;
     Frame shown_;
     bool needs_present_ = true;
-    int unsettled_frames_ = 0;
     uint64_t last_present_ = 0;
     uint64_t frame_period_ = 0;
 };

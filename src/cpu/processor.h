@@ -1,0 +1,31 @@
+// What the dispatch loop runs on: the processor's registers and counters, the disk's
+// slow-mode counters and the bus. A whole Apple and the bare processor of kelvaron-6502 both
+// hand the loop one of these.
+#pragma once
+
+#include "cpu/processor_state.h"
+
+#include <cstdint>
+
+namespace kelvaron {
+
+struct Bus;
+
+struct Processor {
+    ProcessorState& state;
+    DiskTiming& disk_timing;
+    Bus& bus;
+};
+
+// Why a slice returned.
+enum class SliceEnd {
+    // emulated_cycles reached the deadline.
+    deadline,
+    // The event marker was found set before an instruction: the caller dispatches the
+    // events, sets state.resume, and runs the next slice.
+    event,
+    // An instruction jumped or branched to itself while stop_at_self_loop was set.
+    self_loop,
+};
+
+} // namespace kelvaron
