@@ -1,5 +1,5 @@
-// The 128 soft switches of $C000-$C07F: keyboard data and strobe here, the others installed by
-// the devices that own them. A read with no value of its own gives the open-bus value 2n.
+// The 128 soft switches of $C000-$C07F: every one starts as open bus (a read gives 2n, a
+// write does nothing); the devices that own switches install their own handlers over them.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "host/joystick.h"
 
+#include "bus/soft_switches.h"
+
 #include "host/keyboard_joystick.h"
 #include "machine/machine.h"
 #include "platform/platform.h"
@@ -67,6 +69,51 @@ void joystick_tick(Machine& m) {
         keyboard_joystick_step(m);
     else if (m.host.joystick.probe_count_x != 0)
         set_buttons(m, m.platform.game_port_read());
+}
+
+namespace {
+
+uint8_t button0_read(Machine& m, uint16_t) {
+    return button_read(m, 0);
+}
+
+uint8_t button1_read(Machine& m, uint16_t) {
+    return button_read(m, 1);
+}
+
+uint8_t paddle0_read(Machine& m, uint16_t) {
+    return paddle_read(m, 0);
+}
+
+uint8_t paddle1_read(Machine& m, uint16_t) {
+    return paddle_read(m, 1);
+}
+
+uint8_t paddle_trigger_read(Machine& m, uint16_t address) {
+    paddle_trigger(m);
+    return open_bus_value(address);
+}
+
+void paddle_trigger_write(Machine& m, uint16_t, uint8_t) {
+    paddle_trigger(m);
+}
+
+} // namespace
+
+void install_game_port_switches(Machine& m) {
+    auto& bus = m.bus;
+    for (int n : {0x61, 0x69})
+        bus.c0_read_handlers[n] = button0_read;
+    for (int n : {0x62, 0x6A})
+        bus.c0_read_handlers[n] = button1_read;
+    for (int n : {0x64, 0x6C})
+        bus.c0_read_handlers[n] = paddle0_read;
+    for (int n : {0x65, 0x6D})
+        bus.c0_read_handlers[n] = paddle1_read;
+    for (int n = 0x70; n <= 0x7F; ++n) {
+        bus.c0_read_handlers[n] = paddle_trigger_read;
+        bus.c0_write_handlers[n] = paddle_trigger_write;
+    }
 }
 
 } // namespace kelvaron

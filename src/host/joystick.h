@@ -12,6 +12,10 @@ namespace kelvaron {
 
 struct Machine;
 
+// $C061/$C062 and $C069/$C06A buttons, $C064/$C065 and $C06C/$C06D paddles, $C070-$C07F
+// the trigger.
+void install_game_port_switches(Machine& m);
+
 // Start-up: clears joystick_enabled when no controller answers.
 void joystick_probe(Machine& m);
 

@@ -1,5 +1,7 @@
 #include "host/keyboard.h"
 
+#include "bus/soft_switches.h"
+
 #include "bus/memory.h"
 #include "display/display.h"
 #include "host/keyboard_joystick.h"
@@ -268,6 +270,32 @@ void keyboard_setup(Machine& m) {
 
 void keyboard_restore(Machine& m) {
     restore_keyboard_leds(m);
+}
+
+namespace {
+
+uint8_t keyboard_data_read(Machine& m, uint16_t) {
+    return keyboard_latch(m);
+}
+
+uint8_t keyboard_strobe_read(Machine& m, uint16_t address) {
+    keyboard_latch(m) &= 0x7F;
+    return open_bus_value(address);
+}
+
+void keyboard_strobe_write(Machine& m, uint16_t, uint8_t) {
+    keyboard_latch(m) &= 0x7F;
+}
+
+} // namespace
+
+void install_keyboard_switches(Machine& m) {
+    for (int n = 0x00; n <= 0x0F; ++n)
+        m.bus.c0_read_handlers[n] = keyboard_data_read;
+    for (int n = 0x10; n <= 0x1F; ++n) {
+        m.bus.c0_read_handlers[n] = keyboard_strobe_read;
+        m.bus.c0_write_handlers[n] = keyboard_strobe_write;
+    }
 }
 
 } // namespace kelvaron

@@ -38,7 +38,10 @@ constexpr uint8_t keyboard_led_mask(uint8_t keyboard_state) {
     return static_cast<uint8_t>(((keyboard_state & 0xE0) ^ 0x20) >> 5);
 }
 
-// One byte from the keyboard; called from the input thread.
+// $C000-$C00F keyboard data, $C010-$C01F the strobe.
+void install_keyboard_switches(Machine& m);
+
+// One byte from the keyboard; the run loop passes on what the host queued.
 void keyboard_byte(Machine& m, uint8_t b);
 
 void set_keyboard_leds(Machine& m);

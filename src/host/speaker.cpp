@@ -1,5 +1,7 @@
 #include "host/speaker.h"
 
+#include "bus/soft_switches.h"
+
 #include "machine/machine.h"
 #include "platform/platform.h"
 
@@ -18,6 +20,26 @@ void speaker_toggle(Machine& m) {
 
 void speaker_click(Machine& m) {
     if (!muted(m)) m.platform.speaker_click(m.cpu.emulated_cycles);
+}
+
+namespace {
+
+uint8_t speaker_read(Machine& m, uint16_t address) {
+    speaker_toggle(m);
+    return open_bus_value(address);
+}
+
+void speaker_write(Machine& m, uint16_t, uint8_t) {
+    speaker_toggle(m);
+}
+
+} // namespace
+
+void install_speaker_switches(Machine& m) {
+    for (int n = 0x30; n <= 0x3F; ++n) {
+        m.bus.c0_read_handlers[n] = speaker_read;
+        m.bus.c0_write_handlers[n] = speaker_write;
+    }
 }
 
 } // namespace kelvaron

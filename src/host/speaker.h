@@ -7,6 +7,9 @@ namespace kelvaron {
 
 struct Machine;
 
+// $C030-$C03F.
+void install_speaker_switches(Machine& m);
+
 void speaker_toggle(Machine& m);
 
 // Five periods of a square wave of a few kHz; the line ends where it started.

@@ -2,7 +2,7 @@
 
 #include "bus/page_map.h"
 #include "cpu/cpu.h"
-#include "machine/apple_cards.h"
+#include "machine/apple_devices.h"
 
 namespace kelvaron {
 
@@ -10,7 +10,7 @@ Machine::Machine(Platform& host, const MachineConfig& machine_config)
     : platform(host), config(machine_config), adapter(machine_config.adapter) {
     bus.machine = this;
     install_initial_page_map(*this);
-    install_apple_cards(*this);
+    install_apple_devices(*this);
 }
 
 void reset(Machine& m) {

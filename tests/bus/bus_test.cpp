@@ -86,3 +86,42 @@ TEST(SlotTable, RomPagesFollowTheSlotNumber) {
 
 } // namespace
 } // namespace kelvaron
+
+namespace kelvaron::test {
+namespace {
+
+// A card of the test's own: its operations find their state through the slot.
+struct CounterCard {
+    int reads = 0;
+    uint8_t last_written = 0;
+};
+
+uint8_t counter_read(Machine& m, int slot, uint16_t) {
+    return static_cast<uint8_t>(++slot_state<CounterCard>(m.bus, slot).reads);
+}
+
+void counter_write(Machine& m, int slot, uint16_t, uint8_t value) {
+    slot_state<CounterCard>(m.bus, slot).last_written = value;
+}
+
+const CardType counter_card{
+    "Counter",        [](Machine&, int) {}, card_no_op,       counter_read,    counter_write,
+    card_read_memory, card_drop_write,      card_read_memory, card_drop_write,
+};
+
+TEST(Slots, AStubCardInASlotGetsItsAccessesAndKeepsItsOwnState) {
+    HeadlessMachine h;
+    Machine& m = h.m();
+    ASSERT_TRUE(reserve_memory_image(m));
+    CounterCard card;
+    m.bus.slots[3] = {&counter_card, &card};
+    EXPECT_EQ(read_byte(m, 0xC0B0), 1);
+    EXPECT_EQ(read_byte(m, 0xC0BF), 2);
+    write_byte(m, 0xC0B5, 0x5A);
+    EXPECT_EQ(card.last_written, 0x5A);
+    EXPECT_EQ(m.bus.current_expansion_slot, 3);
+    EXPECT_EQ(read_byte(m, 0xC0C0), 0) << "slot 4 is still empty";
+}
+
+} // namespace
+} // namespace kelvaron::test

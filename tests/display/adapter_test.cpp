@@ -1,13 +1,11 @@
 // The adapter model: mode sets, the EGA information call, the memory window and the scan-out.
-#include "display_fixture.h"
 #include "adapter/scan_out.h"
 #include "adapter/screen_text.h"
 #include "adapter/screenshot.h"
+#include "display_fixture.h"
 #include "support/machine_fixture.h"
 
-#include <atomic>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace kelvaron::test {
 namespace {
@@ -117,27 +115,31 @@ TEST(Screenshot, WritesAPng) {
     EXPECT_FALSE(write_screenshot_png(adapter, "no/such/folder/shot.png"));
 }
 
-// The presenting thread scans out while the emulation thread renders; run under
-// ThreadSanitizer this shows the sharing is race-free.
-TEST(ScanOut, RunsBesideTheEmulationThread) {
-    DisplayMachine d{AdapterChoice::ega};
-    std::atomic<bool> done{false};
-    std::thread presenter([&] {
-        Frame frame;
-        while (!done.load())
-            scan_out(d.adapter(), 0, frame);
-    });
-    for (int round = 0; round < 20; ++round) {
-        d.touch_all({HIRES, PAGE2, PAGE1, TEXT, LORES, GRAPHICS});
-        for (uint16_t a = 0x0400; a < 0x0800; a += 3)
-            d.write(a, static_cast<uint8_t>(a));
-        d.touch(HIRES);
-        for (uint16_t a = 0x2000; a < 0x2400; ++a)
-            d.write(a, static_cast<uint8_t>(a));
+// The run loop scans frames out at slice ends while the program flips text, graphics,
+// low and high resolution in a tight loop: every frame is whole, in whatever mode it found.
+class FrameHost : public HeadlessPlatform {
+  public:
+    Frame* frame_to_fill(uint64_t& time_ms) override {
+        time_ms = frames;
+        return &frame;
     }
-    done = true;
-    presenter.join();
-    SUCCEED();
+    void frame_filled() override { ++frames; }
+    Frame frame;
+    uint64_t frames = 0;
+};
+
+TEST(ScanOut, FramesOfAProgramThatFlipsModesInATightLoop) {
+    FrameHost host;
+    Machine m(host, MachineConfig{AdapterChoice::ega});
+    reserve_memory_image(m);
+    display_init(m);
+    // LDA $C051 / LDA $C050 / LDA $C057 / LDA $C056 / LDA $C050 / LDA $C057 / JMP $0300
+    const uint8_t program[] = {0xAD, 0x51, 0xC0, 0xAD, 0x50, 0xC0, 0xAD, 0x57, 0xC0, 0xAD, 0x56,
+                               0xC0, 0xAD, 0x50, 0xC0, 0xAD, 0x57, 0xC0, 0x4C, 0x00, 0x03};
+    std::copy(std::begin(program), std::end(program), m.bus.memory_image + 0x0300);
+    m.cpu.pc = 0x0300;
+    EXPECT_EQ(host.run_milliseconds(m, 200), std::nullopt);
+    EXPECT_GT(host.frames, 20u);
 }
 
 } // namespace

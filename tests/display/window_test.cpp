@@ -71,6 +71,15 @@ class Child {
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
     bool started() const { return pid_ > 0; }
+    // SIGTERM, then the exit code (-1 when it did not end by itself).
+    int stop() {
+        if (pid_ <= 0) return -1;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        const pid_t done = waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
 
   private:
@@ -205,7 +214,46 @@ TEST(Window, ShowsTheAppleScreenInItsColours) {
     EXPECT_TRUE(shown) << "last seen: " << seen << "\nkelvaron said:\n" << output;
 }
 
+// A program that flips text/graphics and low/high resolution as fast as it can while the
+// window presents: the emulation thread scans every frame out whole, so nothing divides by
+// a column count of a mode that changed half-way, and (under ThreadSanitizer) nothing races.
+TEST(Window, PresentsAProgramThatFlipsModesInATightLoop) {
+    if (access(XVFB, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    ScratchFolder folder;
+    std::ifstream rom_file(FLIP_TEST_ROM, std::ios::binary);
+    const std::vector<uint8_t> rom{std::istreambuf_iterator<char>(rom_file), {}};
+    ASSERT_EQ(rom.size(), 12288u);
+    folder.write("iip.img", rom);
+    folder.write("dsk.img", std::vector<uint8_t>(256, 0));
+
+    std::optional<Child> xvfb;
+    const std::optional<std::string> display_name =
+        start_xvfb(xvfb, (folder.path() / "xvfb.log").string());
+    ASSERT_TRUE(display_name) << "Xvfb did not start";
+
+    const std::string kelvaron = std::string(KELVARON_BINARY_DIR) + "/tools/kelvaron";
+    Child emulator({kelvaron, "S"},
+                   {"DISPLAY=" + *display_name, "KELVARON_SCALE=2", "KELVARON_AUDIO=off",
+                    "SDL_AUDIODRIVER=dummy"},
+                   (folder.path() / "kelvaron.log").string());
+    ASSERT_TRUE(emulator.started());
+    // The ten-second banner, then a few seconds of flipping.
+    for (int i = 0; i < 32 && emulator.running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const bool survived = emulator.running();
+    const int code = emulator.stop();
+    std::ifstream log(folder.path() / "kelvaron.log");
+    const std::string output{std::istreambuf_iterator<char>(log), {}};
+    EXPECT_TRUE(survived) << output;
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_NE(output.find("Files closed, Kelvaron terminated."), std::string::npos) << output;
+}
+
 #else
+
+TEST(Window, PresentsAProgramThatFlipsModesInATightLoop) {
+    GTEST_SKIP() << "built without Xlib (Debian package libx11-dev)";
+}
 
 TEST(Window, ShowsTheAppleScreenInItsColours) {
     GTEST_SKIP() << "built without Xlib (Debian package libx11-dev)";

@@ -7,7 +7,7 @@
 // read (host state, not the Apple's).
 #pragma once
 
-#include "hosts/sdl/input_queue.h"
+#include "hosts/common/input_queue.h"
 #include "platform/platform.h"
 
 #include <SDL.h>

@@ -8,8 +8,8 @@
 
 #include "adapter/scan_out.h"
 #include "hosts/common/host_settings.h"
+#include "hosts/common/input_queue.h"
 #include "hosts/common/pacer.h"
-#include "hosts/sdl/input_queue.h"
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_input.h"
 #include "hosts/sdl/sdl_window.h"

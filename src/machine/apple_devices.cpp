@@ -1,12 +1,18 @@
-#include "machine/apple_cards.h"
+#include "machine/apple_devices.h"
 
 #include "cards/disk/controller.h"
 #include "cards/language/language_card.h"
+#include "host/joystick.h"
+#include "host/keyboard.h"
+#include "host/speaker.h"
 #include "machine/machine.h"
 
 namespace kelvaron {
 
-void install_apple_cards(Machine& m) {
+void install_apple_devices(Machine& m) {
+    install_keyboard_switches(m);
+    install_speaker_switches(m);
+    install_game_port_switches(m);
     m.bus.slots[0] = {&language_card, &m.language_card};
     m.bus.slots[6] = {&disk_controller_card, &m.disk};
 }
