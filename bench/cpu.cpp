@@ -4,6 +4,7 @@
 // handlers); a warm-up runs it through whole rounds first, and each benchmark then checks the
 // result the program leaves in zero page. The programs were assembled with ca65; the source
 // is beside each byte.
+#include "bus/page_map.h"
 #include "cpu/cpu.h"
 #include "hosts/headless/headless_platform.h"
 #include "machine/machine.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -236,12 +238,40 @@ void run_program(benchmark::State& state, Program program) {
         state.SkipWithError(("wrong result " + std::to_string(result)).c_str());
 }
 
+// The same programs on the bare processor of kelvaron-6502: 64 KB of plain RAM, no Apple.
+void run_bare_program(benchmark::State& state, Program program) {
+    ProcessorState cpu;
+    DiskTiming disk_timing;
+    Bus bus;
+    std::vector<uint8_t> memory(MEMORY_IMAGE_SIZE);
+    bus.memory_image = memory.data();
+    install_flat_ram_map(bus);
+    const Processor processor{cpu, disk_timing, bus};
+    std::ranges::copy(program.bytes, memory.begin() + PROGRAM_START);
+    for (int i = 0; i < 0x1000; ++i)
+        memory[0x2000 + i] = static_cast<uint8_t>(i * i >> 3);
+    cpu.pc = PROGRAM_START;
+    run_slice(processor, WARM_UP_CYCLES);
+
+    const uint64_t first = cpu.instructions;
+    for (auto _ : state)
+        run_slice(processor, cpu.emulated_cycles + SLICE_CYCLES);
+    state.SetItemsProcessed(static_cast<int64_t>(cpu.instructions - first));
+
+    const unsigned result = memory[program.result_address] | memory[program.result_address + 1]
+                                                                 << 8;
+    if (result != program.expected)
+        state.SkipWithError(("wrong result " + std::to_string(result)).c_str());
+}
+
 // The expected words include the byte after each result, which the programs leave at 0.
 BENCHMARK_CAPTURE(run_program, sieve, Program{sieve_program, 0x10, 1028, false});
 BENCHMARK_CAPTURE(run_program, multiply_divide, Program{muldiv_program, 0x12, 0, false});
 BENCHMARK_CAPTURE(run_program, indirect_copy, Program{copy_program, 0x14, 135, false});
 BENCHMARK_CAPTURE(run_program, subroutine_calls, Program{calls_program, 0x15, 233, false});
 BENCHMARK_CAPTURE(run_program, sieve_slow_disk, Program{sieve_program, 0x10, 1028, true});
+BENCHMARK_CAPTURE(run_bare_program, bare_sieve, Program{sieve_program, 0x10, 1028, false});
+BENCHMARK_CAPTURE(run_bare_program, bare_multiply_divide, Program{muldiv_program, 0x12, 0, false});
 
 } // namespace
 

@@ -3,8 +3,8 @@
 #   scripts/quickstart.sh run    installs the Debian packages, builds, and starts kelvaron on
 #                                our own firmware and demo disk
 #   scripts/quickstart.sh test   installs the Debian packages, builds, and runs every test
-#                                (normal build, then AddressSanitizer + UndefinedBehaviorSanitizer,
-#                                then under ThreadSanitizer)
+#                                (the layering check, a normal build, then AddressSanitizer +
+#                                UndefinedBehaviorSanitizer, then ThreadSanitizer)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -40,14 +40,16 @@ run)
     ;;
 test)
     install_packages
+    scripts/check_layers.sh
     build build
     ctest --test-dir build --output-on-failure -j "$jobs"
     build build-asan -DKELVARON_SANITIZE=ON -DKELVARON_BENCH=OFF
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
     build build-tsan -DKELVARON_TSAN=ON -DKELVARON_BENCH=OFF
-    # The window test is left out here: the software renderer of the virtual display has
-    # races of its own that are not ours.
-    ctest --test-dir build-tsan --output-on-failure -j "$jobs" -E Window
+    # Every test, the window tests included; reports from Mesa's own renderer on the virtual
+    # display are suppressed, ours are not.
+    TSAN_OPTIONS="suppressions=$top/tests/tsan-mesa.supp" \
+        ctest --test-dir build-tsan --output-on-failure -j "$jobs"
     ;;
 *)
     echo "usage: scripts/quickstart.sh run|test" >&2
