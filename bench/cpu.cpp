@@ -4,8 +4,8 @@
 // handlers); a warm-up runs it through whole rounds first, and each benchmark then checks the
 // result the program leaves in zero page. The programs were assembled with ca65; the source
 // is beside each byte.
-#include "bus/page_map.h"
 #include "cpu/cpu.h"
+#include "bus/page_map.h"
 #include "hosts/headless/headless_platform.h"
 #include "machine/machine.h"
 #include "machine/run_loop.h"

@@ -1,10 +1,12 @@
 // The real kelvaron in a window on a virtual X display (Xvfb): with the display test ROM the
 // window shows full-screen low-resolution graphics, and the three colour bands and the black
 // row 24 appear where the Apple screen puts them. Skipped when Xvfb is not installed.
+#include "cards/disk/nibble_codec.h"
 #include "support/machine_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -71,6 +73,23 @@ class Child {
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
     bool started() const { return pid_ > 0; }
+    // The exit code once the process ends by itself within the timeout; -1 otherwise.
+    int wait_exit(std::chrono::seconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return -1;
+    }
+    // Sends the signal without waiting.
+    void signal(int number) const {
+        if (pid_ > 0) kill(pid_, number);
+    }
     // SIGTERM, then the exit code (-1 when it did not end by itself).
     int stop() {
         if (pid_ <= 0) return -1;
@@ -249,7 +268,93 @@ TEST(Window, PresentsAProgramThatFlipsModesInATightLoop) {
     EXPECT_NE(output.find("Files closed, Kelvaron terminated."), std::string::npos) << output;
 }
 
+// The program ends from outside while drive 1 holds a written track that is not back in the
+// image yet (the motor is still on): the orderly shutdown writes it back first. When the
+// display went away, the exit code is 1 with one line saying why.
+enum class Ending { connection_broken, window_destroyed, hangup, quit_signal };
+
+void run_until_ended(Ending ending) {
+    if (access(XVFB, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    ScratchFolder folder;
+    std::ifstream rom_file(DISK_WRITE_TEST_ROM, std::ios::binary);
+    std::vector<uint8_t> rom{std::istreambuf_iterator<char>(rom_file), {}};
+    ASSERT_EQ(rom.size(), 12288u);
+    const std::vector<uint8_t> track(TRACK_BYTES_16, 0xA5);
+    std::vector<uint8_t> nibbles(TRACK_LENGTH_16);
+    uint8_t work[SECTOR_WORK_AREA_SIZE];
+    encode_track(0, SECTORS_16, false, track.data(), nibbles.data(), work);
+    std::copy(nibbles.begin(), nibbles.end(), rom.begin() + 0x1000);
+    folder.write("iip.img", rom);
+    folder.write("dsk.img", std::vector<uint8_t>(256, 0));
+    folder.write("AADisk6.dsk", std::vector<uint8_t>(143360, 0));
+
+    std::optional<Child> xvfb;
+    const std::optional<std::string> display_name =
+        start_xvfb(xvfb, (folder.path() / "xvfb.log").string());
+    ASSERT_TRUE(display_name) << "Xvfb did not start";
+    Display* display = XOpenDisplay(display_name->c_str());
+    ASSERT_NE(display, nullptr);
+    const std::string kelvaron = std::string(KELVARON_BINARY_DIR) + "/tools/kelvaron";
+    Child emulator({kelvaron, "S"},
+                   {"DISPLAY=" + *display_name, "KELVARON_SCALE=2", "KELVARON_AUDIO=off",
+                    "SDL_AUDIODRIVER=dummy"},
+                   (folder.path() / "kelvaron.log").string());
+    ASSERT_TRUE(emulator.started());
+    // The banner, then the program's write.
+    for (int i = 0; i < 26 && emulator.running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(emulator.running());
+    const bool display_lost =
+        ending == Ending::window_destroyed || ending == Ending::connection_broken;
+    if (ending == Ending::window_destroyed) {
+        const Window window = find_window(display, DefaultRootWindow(display), "Kelvaron");
+        ASSERT_NE(window, 0u);
+        XDestroyWindow(display, window);
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+    if (ending == Ending::connection_broken) xvfb->signal(SIGKILL);
+    if (ending == Ending::hangup) emulator.signal(SIGHUP);
+    if (ending == Ending::quit_signal) emulator.signal(SIGQUIT);
+    const int code = emulator.wait_exit(std::chrono::seconds(30));
+    std::ifstream log(folder.path() / "kelvaron.log");
+    const std::string output{std::istreambuf_iterator<char>(log), {}};
+    EXPECT_EQ(code, display_lost ? 1 : 0) << output;
+    EXPECT_EQ(output.find("The display went away") != std::string::npos, display_lost) << output;
+    EXPECT_NE(output.find("Files closed, Kelvaron terminated."), std::string::npos) << output;
+    const std::vector<uint8_t> image = folder.read("AADisk6.dsk");
+    ASSERT_EQ(image.size(), 143360u);
+    EXPECT_TRUE(std::equal(track.begin(), track.end(), image.begin()))
+        << "track 0 was not written back\n"
+        << output;
+}
+
+TEST(Window, TheXConnectionBreakingWritesTheDisksBackFirst) {
+    run_until_ended(Ending::connection_broken);
+}
+
+TEST(Window, TheWindowDestroyedFromOutsideWritesTheDisksBackFirst) {
+    run_until_ended(Ending::window_destroyed);
+}
+
+TEST(Window, HangupAndQuitSignalsWriteTheDisksBackFirst) {
+    run_until_ended(Ending::hangup);
+    run_until_ended(Ending::quit_signal);
+}
+
 #else
+
+TEST(Window, TheXConnectionBreakingWritesTheDisksBackFirst) {
+    GTEST_SKIP() << "built without Xlib (Debian package libx11-dev)";
+}
+
+TEST(Window, TheWindowDestroyedFromOutsideWritesTheDisksBackFirst) {
+    GTEST_SKIP() << "built without Xlib (Debian package libx11-dev)";
+}
+
+TEST(Window, HangupAndQuitSignalsWriteTheDisksBackFirst) {
+    GTEST_SKIP() << "built without Xlib (Debian package libx11-dev)";
+}
 
 TEST(Window, PresentsAProgramThatFlipsModesInATightLoop) {
     GTEST_SKIP() << "built without Xlib (Debian package libx11-dev)";

@@ -6,6 +6,7 @@
 #include "host/timer.h"
 #include "hosts/common/run_statistics.h"
 #include "hosts/common/standard_streams.h"
+#include "hosts/sdl/x11_errors.h"
 #include "machine/clock.h"
 #include "machine/events.h"
 #include "machine/machine.h"
@@ -34,6 +35,8 @@ constexpr uint8_t QUIT_KEY_MAKE = 0x37;
 constexpr uint8_t SCROLL_LOCK_MAKE = 0x46;
 
 volatile std::sig_atomic_t quit_signal = 0;
+constexpr auto SHUTDOWN_WAIT = std::chrono::seconds(10);
+SdlPlatform* running_platform = nullptr;
 
 extern "C" void on_quit_signal(int) {
     quit_signal = 1;
@@ -112,6 +115,18 @@ int SdlPlatform::run_program(Machine& m, std::string_view command_tail) {
     return exit_code_;
 }
 
+// On the main thread, inside a failed X call: the emulation thread quits in the orderly way
+// (the disks written back), then the program ends with code 1.
+void SdlPlatform::display_lost(const char* what) {
+    input_queue_.push({HostInput::Kind::quit});
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, SHUTDOWN_WAIT, [this] { return finished_; });
+    }
+    write_stderr(std::string("The display went away (") + what + "); Kelvaron stopped.\n");
+    std::_Exit(1);
+}
+
 void SdlPlatform::emulation_thread(Machine& m, std::string command_tail) {
     int code = 0;
     try {
@@ -143,6 +158,10 @@ void SdlPlatform::serve_display_request() {
     std::lock_guard lock(mutex_);
     if (display_request_ != DisplayRequest::asked) return;
     display_request_ = window_.open() ? DisplayRequest::opened : DisplayRequest::failed;
+    if (display_request_ == DisplayRequest::opened) {
+        running_platform = this;
+        install_x11_error_handlers([](const char* what) { running_platform->display_lost(what); });
+    }
     display_open_.store(display_request_ == DisplayRequest::opened);
     changed_.notify_all();
 }

@@ -53,6 +53,8 @@ class SdlPlatform : public Platform {
     using Clock = std::chrono::steady_clock;
 
     void emulation_thread(Machine& m, std::string command_tail);
+    // The X display went away: the orderly shutdown, then exit code 1.
+    [[noreturn]] void display_lost(const char* what);
     // Opens the window on the main thread when the emulation thread has asked for it.
     void serve_display_request();
     void serve_events(int timeout_ms);
