@@ -89,15 +89,6 @@ uint8_t paddle1_read(Machine& m, uint16_t) {
     return paddle_read(m, 1);
 }
 
-uint8_t paddle_trigger_read(Machine& m, uint16_t address) {
-    paddle_trigger(m);
-    return open_bus_value(address);
-}
-
-void paddle_trigger_write(Machine& m, uint16_t, uint8_t) {
-    paddle_trigger(m);
-}
-
 } // namespace
 
 void install_game_port_switches(Machine& m) {
@@ -111,8 +102,8 @@ void install_game_port_switches(Machine& m) {
     for (int n : {0x65, 0x6D})
         bus.c0_read_handlers[n] = paddle1_read;
     for (int n = 0x70; n <= 0x7F; ++n) {
-        bus.c0_read_handlers[n] = paddle_trigger_read;
-        bus.c0_write_handlers[n] = paddle_trigger_write;
+        bus.c0_read_handlers[n] = acting_read<paddle_trigger>;
+        bus.c0_write_handlers[n] = acting_write<paddle_trigger>;
     }
 }
 

@@ -278,12 +278,7 @@ uint8_t keyboard_data_read(Machine& m, uint16_t) {
     return keyboard_latch(m);
 }
 
-uint8_t keyboard_strobe_read(Machine& m, uint16_t address) {
-    keyboard_latch(m) &= 0x7F;
-    return open_bus_value(address);
-}
-
-void keyboard_strobe_write(Machine& m, uint16_t, uint8_t) {
+void clear_strobe(Machine& m) {
     keyboard_latch(m) &= 0x7F;
 }
 
@@ -293,8 +288,8 @@ void install_keyboard_switches(Machine& m) {
     for (int n = 0x00; n <= 0x0F; ++n)
         m.bus.c0_read_handlers[n] = keyboard_data_read;
     for (int n = 0x10; n <= 0x1F; ++n) {
-        m.bus.c0_read_handlers[n] = keyboard_strobe_read;
-        m.bus.c0_write_handlers[n] = keyboard_strobe_write;
+        m.bus.c0_read_handlers[n] = acting_read<clear_strobe>;
+        m.bus.c0_write_handlers[n] = acting_write<clear_strobe>;
     }
 }
 

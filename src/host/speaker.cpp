@@ -22,23 +22,10 @@ void speaker_click(Machine& m) {
     if (!muted(m)) m.platform.speaker_click(m.cpu.emulated_cycles);
 }
 
-namespace {
-
-uint8_t speaker_read(Machine& m, uint16_t address) {
-    speaker_toggle(m);
-    return open_bus_value(address);
-}
-
-void speaker_write(Machine& m, uint16_t, uint8_t) {
-    speaker_toggle(m);
-}
-
-} // namespace
-
 void install_speaker_switches(Machine& m) {
     for (int n = 0x30; n <= 0x3F; ++n) {
-        m.bus.c0_read_handlers[n] = speaker_read;
-        m.bus.c0_write_handlers[n] = speaker_write;
+        m.bus.c0_read_handlers[n] = acting_read<speaker_toggle>;
+        m.bus.c0_write_handlers[n] = acting_write<speaker_toggle>;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -194,78 +195,88 @@ bool window_shows(Display* display, const std::vector<Sample>& samples, std::str
     return all;
 }
 
-TEST(Window, ShowsTheAppleScreenInItsColours) {
-    if (access(XVFB, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-    ScratchFolder folder;
-    std::ifstream rom_file(DISPLAY_TEST_ROM, std::ios::binary);
-    const std::vector<uint8_t> rom{std::istreambuf_iterator<char>(rom_file), {}};
-    ASSERT_EQ(rom.size(), 12288u);
-    folder.write("iip.img", rom);
-    folder.write("dsk.img", std::vector<uint8_t>(256, 0));
+// Xvfb on a display of its own and the real kelvaron on it, in a scratch folder that holds the
+// given system ROM and an empty disk controller ROM.
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (access(XVFB, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    }
 
+    static std::vector<uint8_t> rom(const char* path) {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+
+    // False, with a test failure, when Xvfb or kelvaron does not start.
+    bool launch(const std::vector<uint8_t>& system_rom) {
+        EXPECT_EQ(system_rom.size(), 12288u);
+        folder.write("iip.img", system_rom);
+        folder.write("dsk.img", std::vector<uint8_t>(256, 0));
+        display_name = start_xvfb(xvfb, (folder.path() / "xvfb.log").string());
+        if (!display_name) {
+            ADD_FAILURE() << "Xvfb did not start";
+            return false;
+        }
+        const std::string kelvaron = std::string(KELVARON_BINARY_DIR) + "/tools/kelvaron";
+        emulator.emplace(std::vector<std::string>{kelvaron, "S"},
+                         std::vector<std::string>{"DISPLAY=" + *display_name, "KELVARON_SCALE=2",
+                                                  "KELVARON_AUDIO=off", "SDL_AUDIODRIVER=dummy"},
+                         (folder.path() / "kelvaron.log").string());
+        EXPECT_TRUE(emulator->started());
+        return emulator->started();
+    }
+
+    // Lets real time pass while kelvaron runs.
+    void wait_while_running(std::chrono::milliseconds time) {
+        const auto until = std::chrono::steady_clock::now() + time;
+        while (emulator->running() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+
+    std::string output() const {
+        std::ifstream log(folder.path() / "kelvaron.log");
+        return {std::istreambuf_iterator<char>(log), {}};
+    }
+
+    ScratchFolder folder;
     std::optional<Child> xvfb;
-    const std::optional<std::string> display_name =
-        start_xvfb(xvfb, (folder.path() / "xvfb.log").string());
-    ASSERT_TRUE(display_name) << "Xvfb did not start";
+    std::optional<std::string> display_name;
+    std::optional<Child> emulator;
+};
+
+// The ten-second banner and a little more.
+constexpr auto PAST_THE_BANNER = std::chrono::milliseconds(13000);
+
+TEST_F(WindowTest, ShowsTheAppleScreenInItsColours) {
+    ASSERT_TRUE(launch(rom(DISPLAY_TEST_ROM)));
     Display* display = XOpenDisplay(display_name->c_str());
     ASSERT_NE(display, nullptr);
-
-    const std::string kelvaron = std::string(KELVARON_BINARY_DIR) + "/tools/kelvaron";
-    Child emulator({kelvaron, "S"},
-                   {"DISPLAY=" + *display_name, "KELVARON_SCALE=2", "KELVARON_AUDIO=off",
-                    "SDL_AUDIODRIVER=dummy"},
-                   (folder.path() / "kelvaron.log").string());
-    ASSERT_TRUE(emulator.started());
-
     // Enhanced display, low-resolution palette: colour 1 red, 6 cyan, 13 yellow; row 24 black.
     const std::vector<Sample> samples = {
         {4.0, 0xAA0000}, {12.0, 0x00AAAA}, {20.0, 0xFFFF55}, {24.5, 0x000000}};
     std::string seen;
     bool shown = false;
     const auto deadline = std::chrono::steady_clock::now() + PICTURE_TIMEOUT;
-    while (!shown && emulator.running() && std::chrono::steady_clock::now() < deadline) {
+    while (!shown && emulator->running() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         shown = window_shows(display, samples, seen);
     }
     XCloseDisplay(display);
-    std::ifstream log(folder.path() / "kelvaron.log");
-    const std::string output{std::istreambuf_iterator<char>(log), {}};
-    EXPECT_TRUE(shown) << "last seen: " << seen << "\nkelvaron said:\n" << output;
+    EXPECT_TRUE(shown) << "last seen: " << seen << "\nkelvaron said:\n" << output();
 }
 
 // A program that flips text/graphics and low/high resolution as fast as it can while the
 // window presents: the emulation thread scans every frame out whole, so nothing divides by
 // a column count of a mode that changed half-way, and (under ThreadSanitizer) nothing races.
-TEST(Window, PresentsAProgramThatFlipsModesInATightLoop) {
-    if (access(XVFB, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-    ScratchFolder folder;
-    std::ifstream rom_file(FLIP_TEST_ROM, std::ios::binary);
-    const std::vector<uint8_t> rom{std::istreambuf_iterator<char>(rom_file), {}};
-    ASSERT_EQ(rom.size(), 12288u);
-    folder.write("iip.img", rom);
-    folder.write("dsk.img", std::vector<uint8_t>(256, 0));
-
-    std::optional<Child> xvfb;
-    const std::optional<std::string> display_name =
-        start_xvfb(xvfb, (folder.path() / "xvfb.log").string());
-    ASSERT_TRUE(display_name) << "Xvfb did not start";
-
-    const std::string kelvaron = std::string(KELVARON_BINARY_DIR) + "/tools/kelvaron";
-    Child emulator({kelvaron, "S"},
-                   {"DISPLAY=" + *display_name, "KELVARON_SCALE=2", "KELVARON_AUDIO=off",
-                    "SDL_AUDIODRIVER=dummy"},
-                   (folder.path() / "kelvaron.log").string());
-    ASSERT_TRUE(emulator.started());
-    // The ten-second banner, then a few seconds of flipping.
-    for (int i = 0; i < 32 && emulator.running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const bool survived = emulator.running();
-    const int code = emulator.stop();
-    std::ifstream log(folder.path() / "kelvaron.log");
-    const std::string output{std::istreambuf_iterator<char>(log), {}};
-    EXPECT_TRUE(survived) << output;
-    EXPECT_EQ(code, 0) << output;
-    EXPECT_NE(output.find("Files closed, Kelvaron terminated."), std::string::npos) << output;
+TEST_F(WindowTest, PresentsAProgramThatFlipsModesInATightLoop) {
+    ASSERT_TRUE(launch(rom(FLIP_TEST_ROM)));
+    wait_while_running(PAST_THE_BANNER + std::chrono::milliseconds(3000));
+    const bool survived = emulator->running();
+    const int code = emulator->stop();
+    EXPECT_TRUE(survived) << output();
+    EXPECT_EQ(code, 0) << output();
+    EXPECT_NE(output().find("Files closed, Kelvaron terminated."), std::string::npos) << output();
 }
 
 // The program ends from outside while drive 1 holds a written track that is not back in the
@@ -273,94 +284,62 @@ TEST(Window, PresentsAProgramThatFlipsModesInATightLoop) {
 // display went away, the exit code is 1 with one line saying why.
 enum class Ending { connection_broken, window_destroyed, hangup, quit_signal };
 
-void run_until_ended(Ending ending) {
-    if (access(XVFB, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-    ScratchFolder folder;
-    std::ifstream rom_file(DISK_WRITE_TEST_ROM, std::ios::binary);
-    std::vector<uint8_t> rom{std::istreambuf_iterator<char>(rom_file), {}};
-    ASSERT_EQ(rom.size(), 12288u);
+class WindowEnding : public WindowTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(WindowEnding, WritesTheDisksBackFirst) {
+    const Ending ending = GetParam();
+    std::vector<uint8_t> system_rom = rom(DISK_WRITE_TEST_ROM);
+    ASSERT_EQ(system_rom.size(), 12288u);
     const std::vector<uint8_t> track(TRACK_BYTES_16, 0xA5);
     std::vector<uint8_t> nibbles(TRACK_LENGTH_16);
     uint8_t work[SECTOR_WORK_AREA_SIZE];
     encode_track(0, SECTORS_16, false, track.data(), nibbles.data(), work);
-    std::copy(nibbles.begin(), nibbles.end(), rom.begin() + 0x1000);
-    folder.write("iip.img", rom);
-    folder.write("dsk.img", std::vector<uint8_t>(256, 0));
+    std::copy(nibbles.begin(), nibbles.end(), system_rom.begin() + 0x1000);
     folder.write("AADisk6.dsk", std::vector<uint8_t>(143360, 0));
+    ASSERT_TRUE(launch(system_rom));
+    wait_while_running(PAST_THE_BANNER);
+    ASSERT_TRUE(emulator->running());
 
-    std::optional<Child> xvfb;
-    const std::optional<std::string> display_name =
-        start_xvfb(xvfb, (folder.path() / "xvfb.log").string());
-    ASSERT_TRUE(display_name) << "Xvfb did not start";
-    Display* display = XOpenDisplay(display_name->c_str());
-    ASSERT_NE(display, nullptr);
-    const std::string kelvaron = std::string(KELVARON_BINARY_DIR) + "/tools/kelvaron";
-    Child emulator({kelvaron, "S"},
-                   {"DISPLAY=" + *display_name, "KELVARON_SCALE=2", "KELVARON_AUDIO=off",
-                    "SDL_AUDIODRIVER=dummy"},
-                   (folder.path() / "kelvaron.log").string());
-    ASSERT_TRUE(emulator.started());
-    // The banner, then the program's write.
-    for (int i = 0; i < 26 && emulator.running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(emulator.running());
     const bool display_lost =
         ending == Ending::window_destroyed || ending == Ending::connection_broken;
     if (ending == Ending::window_destroyed) {
+        Display* display = XOpenDisplay(display_name->c_str());
+        ASSERT_NE(display, nullptr);
         const Window window = find_window(display, DefaultRootWindow(display), "Kelvaron");
         ASSERT_NE(window, 0u);
         XDestroyWindow(display, window);
         XSync(display, False);
+        XCloseDisplay(display);
     }
-    XCloseDisplay(display);
     if (ending == Ending::connection_broken) xvfb->signal(SIGKILL);
-    if (ending == Ending::hangup) emulator.signal(SIGHUP);
-    if (ending == Ending::quit_signal) emulator.signal(SIGQUIT);
-    const int code = emulator.wait_exit(std::chrono::seconds(30));
-    std::ifstream log(folder.path() / "kelvaron.log");
-    const std::string output{std::istreambuf_iterator<char>(log), {}};
-    EXPECT_EQ(code, display_lost ? 1 : 0) << output;
-    EXPECT_EQ(output.find("The display went away") != std::string::npos, display_lost) << output;
-    EXPECT_NE(output.find("Files closed, Kelvaron terminated."), std::string::npos) << output;
+    if (ending == Ending::hangup) emulator->signal(SIGHUP);
+    if (ending == Ending::quit_signal) emulator->signal(SIGQUIT);
+    const int code = emulator->wait_exit(std::chrono::seconds(30));
+    const std::string said = output();
+    EXPECT_EQ(code, display_lost ? 1 : 0) << said;
+    EXPECT_EQ(said.find("The display went away") != std::string::npos, display_lost) << said;
+    EXPECT_NE(said.find("Files closed, Kelvaron terminated."), std::string::npos) << said;
     const std::vector<uint8_t> image = folder.read("AADisk6.dsk");
     ASSERT_EQ(image.size(), 143360u);
     EXPECT_TRUE(std::equal(track.begin(), track.end(), image.begin()))
         << "track 0 was not written back\n"
-        << output;
+        << said;
 }
 
-TEST(Window, TheXConnectionBreakingWritesTheDisksBackFirst) {
-    run_until_ended(Ending::connection_broken);
+std::string ending_name(const ::testing::TestParamInfo<Ending>& info) {
+    constexpr std::array<const char*, 4> names{"connection_broken", "window_destroyed", "hangup",
+                                               "quit_signal"};
+    return names[static_cast<std::size_t>(info.param)];
 }
 
-TEST(Window, TheWindowDestroyedFromOutsideWritesTheDisksBackFirst) {
-    run_until_ended(Ending::window_destroyed);
-}
-
-TEST(Window, HangupAndQuitSignalsWriteTheDisksBackFirst) {
-    run_until_ended(Ending::hangup);
-    run_until_ended(Ending::quit_signal);
-}
+INSTANTIATE_TEST_SUITE_P(Endings, WindowEnding,
+                         ::testing::Values(Ending::connection_broken, Ending::window_destroyed,
+                                           Ending::hangup, Ending::quit_signal),
+                         ending_name);
 
 #else
 
-TEST(Window, TheXConnectionBreakingWritesTheDisksBackFirst) {
-    GTEST_SKIP() << "built without Xlib (Debian package libx11-dev)";
-}
-
-TEST(Window, TheWindowDestroyedFromOutsideWritesTheDisksBackFirst) {
-    GTEST_SKIP() << "built without Xlib (Debian package libx11-dev)";
-}
-
-TEST(Window, HangupAndQuitSignalsWriteTheDisksBackFirst) {
-    GTEST_SKIP() << "built without Xlib (Debian package libx11-dev)";
-}
-
-TEST(Window, PresentsAProgramThatFlipsModesInATightLoop) {
-    GTEST_SKIP() << "built without Xlib (Debian package libx11-dev)";
-}
-
-TEST(Window, ShowsTheAppleScreenInItsColours) {
+TEST(WindowTest, NeedsXlib) {
     GTEST_SKIP() << "built without Xlib (Debian package libx11-dev)";
 }
 
