@@ -5,6 +5,7 @@
 #include "bus/memory.h"
 #include "display/display.h"
 #include "host/keyboard_joystick.h"
+#include "host/scan_codes.h"
 #include "machine/events.h"
 #include "machine/machine.h"
 #include "platform/platform.h"
@@ -65,40 +66,34 @@ struct SpecialKey {
 };
 
 constexpr SpecialKey special_keys[] = {
-    {0x0F, S_TAB, 0, 0},
-    {0x1D, S_CTRL, S_CTRL, S_CTRL},
-    {0x2A, S_SHIFT, S_SHIFT, S_SHIFT},
-    {0x36, S_SHIFT, S_SHIFT, S_SHIFT},
-    {0x37, S_QUIT, S_QUIT, S_QUIT},
-    {0x38, S_ALT, S_ALT, S_ALT},
-    {0x3A, S_CAPS_LOCK, S_CAPS_LOCK, S_CAPS_LOCK},
-    {0x3B, S_F1, S_F1, S_F1},
-    {0x45, S_NUM_LOCK, S_NUM_LOCK, S_NUM_LOCK},
-    {0x47, S_KP7, 0, 0},
-    {0x48, S_KP8, 0, 0},
-    {0x49, S_KP9, 0, 0},
-    {0x4A, S_KP_MINUS, S_KP_MINUS, 0},
-    {0x4B, S_KP4, 0, 0},
-    {0x4C, S_KP5, 0, 0},
-    {0x4D, S_KP6, 0, 0},
-    {0x4E, S_KP_PLUS, S_KP_PLUS, 0},
-    {0x4F, S_KP1, 0, 0},
-    {0x50, S_KP2, 0, 0},
-    {0x51, S_KP3, 0, 0},
-    {0x52, S_KP0, S_KP0, 0},
-    {0x53, S_KP_PERIOD, S_KP_PERIOD, 0},
-    {0x54, S_QUIT, S_QUIT, S_QUIT},
+    {SC_TAB, S_TAB, 0, 0},
+    {SC_CTRL, S_CTRL, S_CTRL, S_CTRL},
+    {SC_LEFT_SHIFT, S_SHIFT, S_SHIFT, S_SHIFT},
+    {SC_RIGHT_SHIFT, S_SHIFT, S_SHIFT, S_SHIFT},
+    {SC_KP_STAR, S_QUIT, S_QUIT, S_QUIT},
+    {SC_ALT, S_ALT, S_ALT, S_ALT},
+    {SC_CAPS_LOCK, S_CAPS_LOCK, S_CAPS_LOCK, S_CAPS_LOCK},
+    {SC_F1, S_F1, S_F1, S_F1},
+    {SC_NUM_LOCK, S_NUM_LOCK, S_NUM_LOCK, S_NUM_LOCK},
+    {SC_KP7, S_KP7, 0, 0},
+    {SC_KP8, S_KP8, 0, 0},
+    {SC_KP9, S_KP9, 0, 0},
+    {SC_KP_MINUS, S_KP_MINUS, S_KP_MINUS, 0},
+    {SC_KP4, S_KP4, 0, 0},
+    {SC_KP5, S_KP5, 0, 0},
+    {SC_KP6, S_KP6, 0, 0},
+    {SC_KP_PLUS, S_KP_PLUS, S_KP_PLUS, 0},
+    {SC_KP1, S_KP1, 0, 0},
+    {SC_KP2, S_KP2, 0, 0},
+    {SC_KP3, S_KP3, 0, 0},
+    {SC_KP0, S_KP0, S_KP0, 0},
+    {SC_KP_DOT, S_KP_PERIOD, S_KP_PERIOD, 0},
+    {SC_SYSREQ, S_QUIT, S_QUIT, S_QUIT},
 };
-
-constexpr uint8_t SCROLL_LOCK_KEY = 0x46;
 
 constexpr std::array<uint8_t, 128> make_letter_key_mask() {
     std::array<uint8_t, 128> mask{};
-    for (int k = 0x10; k <= 0x19; ++k)
-        mask[k] = 0x80;
-    for (int k = 0x1E; k <= 0x26; ++k)
-        mask[k] = 0x80;
-    for (int k = 0x2C; k <= 0x32; ++k)
+    for (const uint8_t k : SC_LETTERS)
         mask[k] = 0x80;
     return mask;
 }
@@ -107,16 +102,12 @@ constexpr KeyTranslationTable make_key_translation_table() {
     KeyTranslationTable table{};
     for (auto& row : table)
         row.fill(NO_KEY);
-    const char* letter_rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    const uint8_t first_keys[] = {0x10, 0x1E, 0x2C};
-    for (int r = 0; r < 3; ++r) {
-        for (int i = 0; letter_rows[r][i] != '\0'; ++i) {
-            const uint8_t lower = static_cast<uint8_t>(letter_rows[r][i]);
-            auto& row = table[first_keys[r] + i];
-            row[0] = lower;
-            row[1] = static_cast<uint8_t>(lower - 0x20);
-            row[2] = row[3] = static_cast<uint8_t>(lower - 0x60);
-        }
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const auto upper = static_cast<uint8_t>(letter);
+        auto& row = table[sc_letter(letter)];
+        row[0] = static_cast<uint8_t>(upper + 0x20);
+        row[1] = upper;
+        row[2] = row[3] = static_cast<uint8_t>(upper - 0x40);
     }
     for (const CharacterKey& key : character_keys) {
         auto& row = table[key.k];
@@ -132,7 +123,7 @@ constexpr KeyTranslationTable make_key_translation_table() {
         row[4] = row[5] = special(key.alt);
         row[6] = row[7] = special(key.alt_ctrl);
     }
-    auto& scroll_lock = table[SCROLL_LOCK_KEY];
+    auto& scroll_lock = table[SC_SCROLL_LOCK];
     scroll_lock[0] = scroll_lock[1] = special(S_SCROLL_LOCK);
     scroll_lock[2] = scroll_lock[3] = special(S_RESET);
     return table;

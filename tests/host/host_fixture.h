@@ -4,6 +4,7 @@
 
 #include "bus/memory.h"
 #include "host/keyboard.h"
+#include "host/scan_codes.h"
 #include "machine/events.h"
 #include "support/machine_fixture.h"
 
@@ -41,13 +42,11 @@ class HostTest : public ::testing::Test {
 };
 
 // Scan codes used across the tests.
-constexpr uint8_t SC_LSHIFT = 0x2A, SC_RSHIFT = 0x36, SC_CTRL = 0x1D, SC_ALT = 0x38;
-constexpr uint8_t SC_Q = 0x10, SC_A = 0x1E, SC_1 = 0x02, SC_2 = 0x03, SC_TAB = 0x0F;
-constexpr uint8_t SC_F1 = 0x3B, SC_CAPS = 0x3A, SC_NUM = 0x45, SC_SCROLL = 0x46;
-constexpr uint8_t SC_KP7 = 0x47, SC_KP8 = 0x48, SC_KP9 = 0x49, SC_KPMINUS = 0x4A;
-constexpr uint8_t SC_KP4 = 0x4B, SC_KP5 = 0x4C, SC_KP6 = 0x4D, SC_KPPLUS = 0x4E;
-constexpr uint8_t SC_KP1 = 0x4F, SC_KP2 = 0x50, SC_KP3 = 0x51, SC_KP0 = 0x52, SC_KPDOT = 0x53;
-constexpr uint8_t SC_GREY = 0xE0;
+// Shorter names for the keys these tests press most.
+constexpr uint8_t SC_LSHIFT = SC_LEFT_SHIFT, SC_RSHIFT = SC_RIGHT_SHIFT, SC_CAPS = SC_CAPS_LOCK;
+constexpr uint8_t SC_NUM = SC_NUM_LOCK, SC_SCROLL = SC_SCROLL_LOCK, SC_GREY = SC_GREY_PREFIX;
+constexpr uint8_t SC_KPMINUS = SC_KP_MINUS, SC_KPPLUS = SC_KP_PLUS, SC_KPDOT = SC_KP_DOT;
+constexpr uint8_t SC_Q = sc_letter('Q'), SC_A = sc_letter('A'), SC_2 = sc_digit(2);
 
 constexpr uint8_t brk(uint8_t scan) {
     return static_cast<uint8_t>(scan | 0x80);

@@ -7,6 +7,7 @@
 #include "adapter/screen_text.h"
 #include "bus/memory.h"
 #include "display/display.h"
+#include "host/scan_codes.h"
 #include "host/timer.h"
 #include "hosts/headless/headless_platform.h"
 #include "machine/events.h"
@@ -28,20 +29,12 @@ struct PanelStillWaiting : std::runtime_error {
 };
 
 // Scan codes of the main keyboard's keys the tests press.
-constexpr uint8_t SC_ESC = 0x01;
-constexpr uint8_t SC_BACKSPACE = 0x0E;
-constexpr uint8_t SC_TAB = 0x0F;
-constexpr uint8_t SC_RETURN = 0x1C;
-constexpr uint8_t SC_SPACE = 0x39;
-constexpr uint8_t SC_CAPS_LOCK = 0x3A;
-constexpr uint8_t SC_F1 = 0x3B;
-constexpr uint8_t SC_KP4 = 0x4B;
-constexpr uint8_t SC_A = 0x1E;
-constexpr uint8_t SC_B = 0x30;
-constexpr uint8_t SC_X = 0x2D;
+constexpr uint8_t SC_A = sc_letter('A');
+constexpr uint8_t SC_B = sc_letter('B');
+constexpr uint8_t SC_X = sc_letter('X');
 
 constexpr uint8_t digit_key(int digit) {
-    return static_cast<uint8_t>(digit == 0 ? 0x0B : 0x01 + digit);
+    return sc_digit(digit);
 }
 
 class PanelMachine {

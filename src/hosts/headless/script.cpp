@@ -1,5 +1,6 @@
 #include "hosts/headless/script.h"
 
+#include "host/scan_codes.h"
 #include "hosts/headless/headless_platform.h"
 #include "machine/events.h"
 #include "machine/machine.h"
@@ -12,8 +13,6 @@
 namespace kelvaron {
 namespace {
 
-// The quit key's make code, as the keyboard would pass it.
-constexpr uint8_t PRINT_SCREEN_SCAN = 0x37;
 // Time the program gets to reach the shutdown after quit before it is ended directly.
 constexpr uint64_t QUIT_GRACE_MS = 2000;
 constexpr uint64_t MAX_WAIT_MS = 24ULL * 60 * 60 * 1000;
@@ -44,7 +43,7 @@ int quit_machine(Machine& m, HeadlessPlatform& host) {
     if (m.shutdown_done) return EXIT_NORMAL;
     // Inside a panel the quit event waits for the panel to be left; the shutdown runs at once.
     if (!panel_open(m)) {
-        raise_quit_event(m, PRINT_SCREEN_SCAN);
+        raise_quit_event(m, SC_KP_STAR);
         if (const auto code = host.run_milliseconds(m, QUIT_GRACE_MS)) return *code;
     }
     return shutdown(m, EXIT_NORMAL);

@@ -1,6 +1,7 @@
 // The keyboard commands of the script: type, key and scan. They send scan code set 1 bytes
 // through the machine's keyboard, as the desktop host's input thread does.
 #include "host/keyboard.h"
+#include "host/scan_codes.h"
 #include "hosts/headless/headless_platform.h"
 #include "hosts/headless/script.h"
 #include "machine/machine.h"
@@ -14,11 +15,6 @@ namespace {
 
 // Emulated time after each key, long enough for any keyboard loop to take it.
 constexpr uint64_t KEY_PAUSE_MS = 50;
-constexpr uint8_t GREY_PREFIX = 0xE0;
-constexpr uint8_t BREAK_BIT = 0x80;
-constexpr uint8_t LEFT_SHIFT = 0x2A;
-constexpr uint8_t CTRL = 0x1D;
-constexpr uint8_t ALT = 0x38;
 
 struct Key {
     uint8_t scan;
@@ -31,20 +27,34 @@ struct NamedKey {
 };
 
 constexpr NamedKey named_keys[] = {
-    {"ESC", {0x01}},         {"BACKSPACE", {0x0E}},   {"TAB", {0x0F}},
-    {"RETURN", {0x1C}},      {"SPACE", {0x39}},       {"CAPSLOCK", {0x3A}},
-    {"NUMLOCK", {0x45}},     {"SCROLLLOCK", {0x46}},  {"KPSTAR", {0x37}},
-    {"KPMINUS", {0x4A}},     {"KPPLUS", {0x4E}},      {"KPDOT", {0x53}},
-    {"KP0", {0x52}},         {"KP1", {0x4F}},         {"KP2", {0x50}},
-    {"KP3", {0x51}},         {"KP4", {0x4B}},         {"KP5", {0x4C}},
-    {"KP6", {0x4D}},         {"KP7", {0x47}},         {"KP8", {0x48}},
-    {"KP9", {0x49}},         {"F11", {0x57}},         {"F12", {0x58}},
-    {"UP", {0x48, true}},    {"DOWN", {0x50, true}},  {"LEFT", {0x4B, true}},
-    {"RIGHT", {0x4D, true}}, {"PRTSC", {0x37, true}},
+    {"ESC", {SC_ESC}},
+    {"BACKSPACE", {SC_BACKSPACE}},
+    {"TAB", {SC_TAB}},
+    {"RETURN", {SC_RETURN}},
+    {"SPACE", {SC_SPACE}},
+    {"CAPSLOCK", {SC_CAPS_LOCK}},
+    {"NUMLOCK", {SC_NUM_LOCK}},
+    {"SCROLLLOCK", {SC_SCROLL_LOCK}},
+    {"KPSTAR", {SC_KP_STAR}},
+    {"KPMINUS", {SC_KP_MINUS}},
+    {"KPPLUS", {SC_KP_PLUS}},
+    {"KPDOT", {SC_KP_DOT}},
+    {"KP0", {SC_KP0}},
+    {"KP1", {SC_KP1}},
+    {"KP2", {SC_KP2}},
+    {"KP3", {SC_KP3}},
+    {"KP4", {SC_KP4}},
+    {"KP5", {SC_KP5}},
+    {"KP6", {SC_KP6}},
+    {"KP7", {SC_KP7}},
+    {"KP8", {SC_KP8}},
+    {"KP9", {SC_KP9}},
+    {"UP", {SC_KP8, true}},
+    {"DOWN", {SC_KP2, true}},
+    {"LEFT", {SC_KP4, true}},
+    {"RIGHT", {SC_KP6, true}},
+    {"PRTSC", {SC_KP_STAR, true}},
 };
-
-constexpr char LETTER_ROWS[] = "QWERTYUIOP\0ASDFGHJKL\0ZXCVBNM";
-constexpr char DIGITS[] = "1234567890";
 
 bool find_key(const std::string& name, Key& key) {
     for (const NamedKey& named : named_keys) {
@@ -53,35 +63,20 @@ bool find_key(const std::string& name, Key& key) {
             return true;
         }
     }
-    if (name.size() == 1 && std::isupper(static_cast<unsigned char>(name[0]))) {
-        const uint8_t first_keys[] = {0x10, 0x1E, 0x2C};
-        const char* row = LETTER_ROWS;
-        for (uint8_t first : first_keys) {
-            for (int i = 0; row[i] != '\0'; ++i) {
-                if (row[i] == name[0]) {
-                    key = {static_cast<uint8_t>(first + i)};
-                    return true;
-                }
-            }
-            row += std::char_traits<char>::length(row) + 1;
-        }
+    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
+        key = {sc_letter(name[0])};
+        return true;
     }
-    if (name.size() == 1) {
-        for (int i = 0; DIGITS[i] != '\0'; ++i) {
-            if (DIGITS[i] == name[0]) {
-                key = {static_cast<uint8_t>(0x02 + i)};
-                return true;
-            }
-        }
+    if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') {
+        key = {sc_digit(name[0] - '0')};
+        return true;
     }
-    if (name.size() >= 2 && name[0] == 'F') {
-        const std::string number = name.substr(1);
-        if (number.find_first_not_of("0123456789") == std::string::npos && number.size() <= 2) {
-            const int n = std::stoi(number);
-            if (n >= 1 && n <= 10) {
-                key = {static_cast<uint8_t>(0x3B + n - 1)};
-                return true;
-            }
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F' &&
+        name.find_first_not_of("0123456789", 1) == std::string::npos) {
+        const int n = std::stoi(name.substr(1));
+        if (n >= 1 && n <= 12) {
+            key = {sc_function_key(n)};
+            return true;
         }
     }
     return false;
@@ -92,8 +87,8 @@ void send(ScriptContext& c, uint8_t byte) {
 }
 
 void press(ScriptContext& c, Key key, bool make) {
-    if (key.grey) send(c, GREY_PREFIX);
-    send(c, make ? key.scan : static_cast<uint8_t>(key.scan | BREAK_BIT));
+    if (key.grey) send(c, SC_GREY_PREFIX);
+    send(c, make ? key.scan : sc_break(key.scan));
 }
 
 // Prefixes down, the key down and up, prefixes up in reverse order, then the pause.
@@ -122,13 +117,13 @@ void key_command(ScriptContext& c, const std::string& argument) {
         std::string rest = word;
         for (;;) {
             if (rest.rfind("CTRL+", 0) == 0) {
-                prefixes.push_back({CTRL});
+                prefixes.push_back({SC_CTRL});
                 rest = rest.substr(5);
             } else if (rest.rfind("SHIFT+", 0) == 0) {
-                prefixes.push_back({LEFT_SHIFT});
+                prefixes.push_back({SC_LEFT_SHIFT});
                 rest = rest.substr(6);
             } else if (rest.rfind("ALT+", 0) == 0) {
-                prefixes.push_back({ALT});
+                prefixes.push_back({SC_ALT});
                 rest = rest.substr(4);
             } else {
                 break;
@@ -151,8 +146,8 @@ bool keys_for_code(Machine& m, uint8_t code, std::vector<Key>& prefixes, Key& ke
             const uint8_t state = static_cast<uint8_t>(caps | modifiers);
             if (key_translation_table[k][key_variant(state, letter_key_mask[k])] != code) continue;
             prefixes.clear();
-            if (modifiers & 2) prefixes.push_back({CTRL});
-            if (modifiers & 1) prefixes.push_back({LEFT_SHIFT});
+            if (modifiers & 2) prefixes.push_back({SC_CTRL});
+            if (modifiers & 1) prefixes.push_back({SC_LEFT_SHIFT});
             key = {static_cast<uint8_t>(k)};
             return true;
         }

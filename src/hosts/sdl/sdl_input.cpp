@@ -1,89 +1,84 @@
 #include "hosts/sdl/sdl_input.h"
 
 #include "host/joystick.h"
+#include "host/scan_codes.h"
 
 #include <array>
 
 namespace kelvaron {
 namespace {
 
-constexpr uint8_t GREY_PREFIX = 0xE0;
-constexpr uint8_t BREAK_BIT = 0x80;
 constexpr uint8_t GREY = 0x80; // in the table below: send the $E0 prefix first
 // Ctrl+Break as a PC keyboard sends it.
-constexpr uint8_t CTRL_BREAK[] = {0xE0, 0x46, 0xE0, 0xC6};
+constexpr uint8_t CTRL_BREAK[] = {SC_GREY_PREFIX, SC_SCROLL_LOCK, SC_GREY_PREFIX,
+                                  sc_break(SC_SCROLL_LOCK)};
 
 // Scan code set 1 by SDL scancode; bit 7 marks a grey key. 0 is no PC key.
 constexpr std::array<uint8_t, SDL_NUM_SCANCODES> make_scan_codes() {
     std::array<uint8_t, SDL_NUM_SCANCODES> t{};
-    const uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                 0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
     for (int i = 0; i < 26; ++i)
-        t[SDL_SCANCODE_A + i] = letters[i];
+        t[SDL_SCANCODE_A + i] = SC_LETTERS[i];
     for (int i = 0; i < 9; ++i)
-        t[SDL_SCANCODE_1 + i] = static_cast<uint8_t>(0x02 + i);
-    t[SDL_SCANCODE_0] = 0x0B;
-    t[SDL_SCANCODE_RETURN] = 0x1C;
-    t[SDL_SCANCODE_ESCAPE] = 0x01;
-    t[SDL_SCANCODE_BACKSPACE] = 0x0E;
-    t[SDL_SCANCODE_TAB] = 0x0F;
-    t[SDL_SCANCODE_SPACE] = 0x39;
-    t[SDL_SCANCODE_MINUS] = 0x0C;
-    t[SDL_SCANCODE_EQUALS] = 0x0D;
-    t[SDL_SCANCODE_LEFTBRACKET] = 0x1A;
-    t[SDL_SCANCODE_RIGHTBRACKET] = 0x1B;
-    t[SDL_SCANCODE_BACKSLASH] = 0x2B;
-    t[SDL_SCANCODE_NONUSHASH] = 0x2B;
-    t[SDL_SCANCODE_SEMICOLON] = 0x27;
-    t[SDL_SCANCODE_APOSTROPHE] = 0x28;
-    t[SDL_SCANCODE_GRAVE] = 0x29;
-    t[SDL_SCANCODE_COMMA] = 0x33;
-    t[SDL_SCANCODE_PERIOD] = 0x34;
-    t[SDL_SCANCODE_SLASH] = 0x35;
-    t[SDL_SCANCODE_NONUSBACKSLASH] = 0x56;
-    t[SDL_SCANCODE_CAPSLOCK] = 0x3A;
-    for (int i = 0; i < 10; ++i)
-        t[SDL_SCANCODE_F1 + i] = static_cast<uint8_t>(0x3B + i);
-    t[SDL_SCANCODE_F11] = 0x57;
-    t[SDL_SCANCODE_F12] = 0x58;
-    t[SDL_SCANCODE_SCROLLLOCK] = 0x46;
-    t[SDL_SCANCODE_NUMLOCKCLEAR] = 0x45;
-    t[SDL_SCANCODE_KP_MULTIPLY] = 0x37;
-    t[SDL_SCANCODE_KP_MINUS] = 0x4A;
-    t[SDL_SCANCODE_KP_PLUS] = 0x4E;
-    t[SDL_SCANCODE_KP_PERIOD] = 0x53;
-    t[SDL_SCANCODE_KP_7] = 0x47;
-    t[SDL_SCANCODE_KP_8] = 0x48;
-    t[SDL_SCANCODE_KP_9] = 0x49;
-    t[SDL_SCANCODE_KP_4] = 0x4B;
-    t[SDL_SCANCODE_KP_5] = 0x4C;
-    t[SDL_SCANCODE_KP_6] = 0x4D;
-    t[SDL_SCANCODE_KP_1] = 0x4F;
-    t[SDL_SCANCODE_KP_2] = 0x50;
-    t[SDL_SCANCODE_KP_3] = 0x51;
-    t[SDL_SCANCODE_KP_0] = 0x52;
-    t[SDL_SCANCODE_LSHIFT] = 0x2A;
-    t[SDL_SCANCODE_RSHIFT] = 0x36;
-    t[SDL_SCANCODE_LCTRL] = 0x1D;
-    t[SDL_SCANCODE_LALT] = 0x38;
-    t[SDL_SCANCODE_SYSREQ] = 0x54;
+        t[SDL_SCANCODE_1 + i] = sc_digit(i + 1);
+    t[SDL_SCANCODE_0] = SC_0;
+    t[SDL_SCANCODE_RETURN] = SC_RETURN;
+    t[SDL_SCANCODE_ESCAPE] = SC_ESC;
+    t[SDL_SCANCODE_BACKSPACE] = SC_BACKSPACE;
+    t[SDL_SCANCODE_TAB] = SC_TAB;
+    t[SDL_SCANCODE_SPACE] = SC_SPACE;
+    t[SDL_SCANCODE_MINUS] = SC_MINUS;
+    t[SDL_SCANCODE_EQUALS] = SC_EQUALS;
+    t[SDL_SCANCODE_LEFTBRACKET] = SC_LEFT_BRACKET;
+    t[SDL_SCANCODE_RIGHTBRACKET] = SC_RIGHT_BRACKET;
+    t[SDL_SCANCODE_BACKSLASH] = SC_BACKSLASH;
+    t[SDL_SCANCODE_NONUSHASH] = SC_BACKSLASH;
+    t[SDL_SCANCODE_SEMICOLON] = SC_SEMICOLON;
+    t[SDL_SCANCODE_APOSTROPHE] = SC_APOSTROPHE;
+    t[SDL_SCANCODE_GRAVE] = SC_GRAVE;
+    t[SDL_SCANCODE_COMMA] = SC_COMMA;
+    t[SDL_SCANCODE_PERIOD] = SC_PERIOD;
+    t[SDL_SCANCODE_SLASH] = SC_SLASH;
+    t[SDL_SCANCODE_NONUSBACKSLASH] = SC_EXTRA_BACKSLASH;
+    t[SDL_SCANCODE_CAPSLOCK] = SC_CAPS_LOCK;
+    for (int i = 0; i < 12; ++i)
+        t[SDL_SCANCODE_F1 + i] = sc_function_key(i + 1);
+    t[SDL_SCANCODE_SCROLLLOCK] = SC_SCROLL_LOCK;
+    t[SDL_SCANCODE_NUMLOCKCLEAR] = SC_NUM_LOCK;
+    t[SDL_SCANCODE_KP_MULTIPLY] = SC_KP_STAR;
+    t[SDL_SCANCODE_KP_MINUS] = SC_KP_MINUS;
+    t[SDL_SCANCODE_KP_PLUS] = SC_KP_PLUS;
+    t[SDL_SCANCODE_KP_PERIOD] = SC_KP_DOT;
+    t[SDL_SCANCODE_KP_7] = SC_KP7;
+    t[SDL_SCANCODE_KP_8] = SC_KP8;
+    t[SDL_SCANCODE_KP_9] = SC_KP9;
+    t[SDL_SCANCODE_KP_4] = SC_KP4;
+    t[SDL_SCANCODE_KP_5] = SC_KP5;
+    t[SDL_SCANCODE_KP_6] = SC_KP6;
+    t[SDL_SCANCODE_KP_1] = SC_KP1;
+    t[SDL_SCANCODE_KP_2] = SC_KP2;
+    t[SDL_SCANCODE_KP_3] = SC_KP3;
+    t[SDL_SCANCODE_KP_0] = SC_KP0;
+    t[SDL_SCANCODE_LSHIFT] = SC_LEFT_SHIFT;
+    t[SDL_SCANCODE_RSHIFT] = SC_RIGHT_SHIFT;
+    t[SDL_SCANCODE_LCTRL] = SC_CTRL;
+    t[SDL_SCANCODE_LALT] = SC_ALT;
+    t[SDL_SCANCODE_SYSREQ] = SC_SYSREQ;
     // The grey keys: $E0 and the code of the keypad key or modifier they double.
-    t[SDL_SCANCODE_KP_ENTER] = GREY | 0x1C;
-    t[SDL_SCANCODE_RCTRL] = GREY | 0x1D;
-    t[SDL_SCANCODE_KP_DIVIDE] = GREY | 0x35;
-    t[SDL_SCANCODE_PRINTSCREEN] = GREY | 0x37;
-    t[SDL_SCANCODE_RALT] = GREY | 0x38;
-    t[SDL_SCANCODE_HOME] = GREY | 0x47;
-    t[SDL_SCANCODE_UP] = GREY | 0x48;
-    t[SDL_SCANCODE_PAGEUP] = GREY | 0x49;
-    t[SDL_SCANCODE_LEFT] = GREY | 0x4B;
-    t[SDL_SCANCODE_RIGHT] = GREY | 0x4D;
-    t[SDL_SCANCODE_END] = GREY | 0x4F;
-    t[SDL_SCANCODE_DOWN] = GREY | 0x50;
-    t[SDL_SCANCODE_PAGEDOWN] = GREY | 0x51;
-    t[SDL_SCANCODE_INSERT] = GREY | 0x52;
-    t[SDL_SCANCODE_DELETE] = GREY | 0x53;
+    t[SDL_SCANCODE_KP_ENTER] = GREY | SC_RETURN;
+    t[SDL_SCANCODE_RCTRL] = GREY | SC_CTRL;
+    t[SDL_SCANCODE_KP_DIVIDE] = GREY | SC_SLASH;
+    t[SDL_SCANCODE_PRINTSCREEN] = GREY | SC_KP_STAR;
+    t[SDL_SCANCODE_RALT] = GREY | SC_ALT;
+    t[SDL_SCANCODE_HOME] = GREY | SC_KP7;
+    t[SDL_SCANCODE_UP] = GREY | SC_KP8;
+    t[SDL_SCANCODE_PAGEUP] = GREY | SC_KP9;
+    t[SDL_SCANCODE_LEFT] = GREY | SC_KP4;
+    t[SDL_SCANCODE_RIGHT] = GREY | SC_KP6;
+    t[SDL_SCANCODE_END] = GREY | SC_KP1;
+    t[SDL_SCANCODE_DOWN] = GREY | SC_KP2;
+    t[SDL_SCANCODE_PAGEDOWN] = GREY | SC_KP3;
+    t[SDL_SCANCODE_INSERT] = GREY | SC_KP0;
+    t[SDL_SCANCODE_DELETE] = GREY | SC_KP_DOT;
     return t;
 }
 
@@ -108,9 +103,9 @@ SdlInput::~SdlInput() {
 void SdlInput::send_key(SDL_Scancode scancode, bool make) {
     const uint8_t entry = scan_codes[scancode];
     if (entry == 0) return;
-    if (entry & GREY) send_byte(GREY_PREFIX);
+    if (entry & GREY) send_byte(SC_GREY_PREFIX);
     const auto code = static_cast<uint8_t>(entry & 0x7F);
-    send_byte(make ? code : static_cast<uint8_t>(code | BREAK_BIT));
+    send_byte(make ? code : sc_break(code));
 }
 
 bool SdlInput::host_key(const SDL_KeyboardEvent& key) {

@@ -3,6 +3,7 @@
 #include "adapter/screenshot.h"
 #include "bus/memory.h"
 #include "host/keyboard.h"
+#include "host/scan_codes.h"
 #include "host/timer.h"
 #include "hosts/common/run_statistics.h"
 #include "hosts/common/standard_streams.h"
@@ -31,8 +32,6 @@ constexpr double PACED_SLICE_SECONDS = 0.002;
 constexpr uint64_t UNPACED_SLICE_CYCLES = 1'000'000;
 constexpr int FRAME_MS = 16;
 constexpr int NO_WINDOW_WAIT_MS = 5;
-constexpr uint8_t QUIT_KEY_MAKE = 0x37;
-constexpr uint8_t SCROLL_LOCK_MAKE = 0x46;
 
 volatile std::sig_atomic_t quit_signal = 0;
 constexpr auto SHUTDOWN_WAIT = std::chrono::seconds(10);
@@ -267,8 +266,8 @@ void SdlPlatform::deliver_input(Machine& m) {
         switch (input->kind) {
         case HostInput::Kind::scan_byte: keyboard_byte(m, input->byte); break;
         case HostInput::Kind::paste_character: paste_.push_back(input->byte); break;
-        case HostInput::Kind::quit: raise_quit_event(m, QUIT_KEY_MAKE); break;
-        case HostInput::Kind::reset: raise_reset_event(m, SCROLL_LOCK_MAKE); break;
+        case HostInput::Kind::quit: raise_quit_event(m, SC_KP_STAR); break;
+        case HostInput::Kind::reset: raise_reset_event(m, SC_SCROLL_LOCK); break;
         }
     }
     // A pasted character waits until the program has taken the one before (its strobe is
