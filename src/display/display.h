@@ -17,13 +17,13 @@ void restore_dos_text_mode(Machine& m);
 
 // The Scroll Lock action, for a fresh press without Ctrl or Alt (the keyboard judges that, and
 // brings its lamps up to date afterwards from dual_page_on): flips dual_page on the EGA path.
-// Safe from the input thread; the redraw it needs runs later on the emulation thread.
+// The redraw it needs runs later, outside the keyboard handler.
 void toggle_dual_page(Machine& m);
 bool dual_page_on(const Machine& m);
 // The control panel turns dual_page off before it leaves the console.
 void set_dual_page(Machine& m, bool on);
 
-// Runs the redraw that a dual_page change is still waiting for (emulation thread).
+// Runs the redraw that a dual_page change is still waiting for (the run loop, between slices).
 void service_display_requests(Machine& m);
 
 // The text console of the panels and the quit path: 40x25 text at B800h, white on dark grey.

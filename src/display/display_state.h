@@ -23,11 +23,11 @@ struct DisplayState {
     uint8_t video_mode = VIDEO_MODE_AT_START;
     // Linear address of the adapter memory the rendering writes to: B8000h or A0000h.
     uint32_t adapter_base = 0xB8000;
-    // dual_page as the keyboard (input thread) and the control panel set it ...
-    uint8_t dual_page{1};
-    // ... and as the rendering last applied it. The emulation thread catches up with a change
-    // (and redraws) at its next high-resolution write, video switch or mode set-up, so that a
-    // redraw never cuts into a write handler.
+    // dual_page as the keyboard and the control panel set it ...
+    uint8_t dual_page = 1;
+    // ... and as the rendering last applied it. The rendering catches up with a change (and
+    // redraws) at its next high-resolution write, video switch, mode set-up or the run loop's
+    // next slice end, so that a redraw never cuts into a write handler.
     uint8_t dual_page_applied = 1;
     bool console_open = false;
 };

@@ -69,7 +69,7 @@ struct JoystickState {
     int16_t cal_max_y = 0;
 
     uint8_t joy_flags{JOY_FLAGS_START};
-    // The keyboard joystick, moved by the input thread and by the timer tick.
+    // The keyboard joystick, moved by the keys and by the timer tick.
     uint16_t joy_x{JOY_CENTER_START};
     uint16_t joy_y{JOY_CENTER_START};
     uint16_t joy_center_x{JOY_CENTER_START};

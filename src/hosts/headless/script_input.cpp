@@ -1,5 +1,5 @@
 // The keyboard commands of the script: type, key and scan. They send scan code set 1 bytes
-// through the machine's keyboard, as the desktop host's input thread does.
+// through the machine's keyboard, as the desktop host passes on the keys it queued.
 #include "host/keyboard.h"
 #include "host/scan_codes.h"
 #include "hosts/headless/headless_platform.h"
