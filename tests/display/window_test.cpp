@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -131,6 +132,7 @@ std::optional<std::string> start_xvfb(std::optional<Child>& xvfb, const std::str
     return ":" + number;
 }
 
+// The first window whose title begins with the text.
 Window find_window(Display* display, Window parent, const char* title) {
     Window root_return, parent_return;
     Window* children = nullptr;
@@ -140,7 +142,7 @@ Window find_window(Display* display, Window parent, const char* title) {
     for (unsigned i = 0; i < count && !found; ++i) {
         char* name = nullptr;
         if (XFetchName(display, children[i], &name) && name) {
-            if (std::string(name) == title) found = children[i];
+            if (std::string_view(name).starts_with(title)) found = children[i];
             XFree(name);
         }
         if (!found) found = find_window(display, children[i], title);
@@ -277,6 +279,38 @@ TEST_F(WindowTest, PresentsAProgramThatFlipsModesInATightLoop) {
     EXPECT_TRUE(survived) << output();
     EXPECT_EQ(code, 0) << output();
     EXPECT_NE(output().find("Files closed, Kelvaron terminated."), std::string::npos) << output();
+}
+
+// Runs a command with the display set and returns what it printed.
+std::string command_output(const std::string& display, const std::string& command) {
+    std::string output;
+    FILE* pipe = ::popen(("DISPLAY=" + display + " " + command).c_str(), "r");
+    if (!pipe) return output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    ::pclose(pipe);
+    return output;
+}
+
+// Ctrl+Shift+C puts the Apple's text screen on the clipboard as lines of plain text.
+TEST_F(WindowTest, CtrlShiftCCopiesTheTextScreen) {
+    if (access("/usr/bin/xdotool", X_OK) != 0 || access("/usr/bin/xclip", X_OK) != 0)
+        GTEST_SKIP() << "xdotool and xclip are not installed (Debian packages xdotool, xclip)";
+    ASSERT_TRUE(launch(rom(TEXT_TEST_ROM)));
+    wait_while_running(PAST_THE_BANNER);
+    ASSERT_TRUE(emulator->running());
+    // No window manager: the keys go to the window under the pointer.
+    command_output(
+        *display_name,
+        "xdotool search --name '^Kelvaron' mousemove --window %1 20 20 key ctrl+shift+c");
+    std::string copied;
+    for (int i = 0; i < 20 && copied.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        copied = command_output(*display_name, "xclip -o -selection clipboard 2>/dev/null");
+    }
+    EXPECT_EQ(copied.substr(0, copied.find('\n')), "HELLO FROM THE APPLE") << output();
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 24) << copied;
 }
 
 // The program ends from outside while drive 1 holds a written track that is not back in the

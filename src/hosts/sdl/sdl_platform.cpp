@@ -2,11 +2,13 @@
 
 #include "adapter/screenshot.h"
 #include "bus/memory.h"
+#include "display/screen_copy.h"
 #include "host/keyboard.h"
 #include "host/scan_codes.h"
 #include "host/timer.h"
 #include "hosts/common/run_statistics.h"
 #include "hosts/common/standard_streams.h"
+#include "hosts/common/window_title.h"
 #include "hosts/sdl/x11_errors.h"
 #include "machine/clock.h"
 #include "machine/events.h"
@@ -25,6 +27,7 @@ namespace {
 constexpr auto TICK_PERIOD = std::chrono::nanoseconds(TIMER_DIVISOR * 1'000'000'000ULL / PIT_HZ);
 constexpr auto MAX_TICK_LAG = std::chrono::milliseconds(100);
 constexpr auto FRAME_PERIOD = std::chrono::milliseconds(16);
+constexpr auto TITLE_PERIOD = std::chrono::milliseconds(250);
 // A paced slice is 2 ms of host time: short enough for the sound and the keys, long enough
 // that waking for it costs next to nothing. Unpaced slices only bound how often the host is
 // asked.
@@ -106,6 +109,7 @@ int SdlPlatform::run_program(Machine& m, std::string_view command_tail) {
         if (window_.is_open()) {
             serve_events(FRAME_MS);
             present_latest_frame();
+            serve_window_requests();
         }
     }
     emulation.join();
@@ -199,6 +203,28 @@ void SdlPlatform::present_latest_frame() {
     if (fresh) ++frames_;
 }
 
+// What the emulation thread left for the window: the text to copy, a new title.
+void SdlPlatform::serve_window_requests() {
+    std::lock_guard lock(window_mutex_);
+    if (clipboard_ready_) {
+        SDL_SetClipboardText(clipboard_text_.c_str());
+        clipboard_ready_ = false;
+    }
+    if (title_changed_) {
+        window_.set_title(title_);
+        title_changed_ = false;
+    }
+}
+
+// The drives' images change rarely; the title follows a few times a second.
+void SdlPlatform::publish_title(const Machine& m) {
+    std::string title = window_title(m);
+    std::lock_guard lock(window_mutex_);
+    if (title == title_) return;
+    title_ = std::move(title);
+    title_changed_ = true;
+}
+
 Frame* SdlPlatform::frame_to_fill(uint64_t& time_ms) {
     if (!display_open_.load(std::memory_order_relaxed)) return nullptr;
     const Clock::time_point now = Clock::now();
@@ -268,6 +294,12 @@ void SdlPlatform::deliver_input(Machine& m) {
         case HostInput::Kind::paste_character: paste_.push_back(input->byte); break;
         case HostInput::Kind::quit: raise_quit_event(m, SC_KP_STAR); break;
         case HostInput::Kind::reset: raise_reset_event(m, SC_SCROLL_LOCK); break;
+        case HostInput::Kind::copy_screen: {
+            std::lock_guard lock(window_mutex_);
+            clipboard_text_ = shown_apple_text(m);
+            clipboard_ready_ = true;
+            break;
+        }
         }
     }
     // A pasted character waits until the program has taken the one before (its strobe is
@@ -283,6 +315,14 @@ void SdlPlatform::idle_wait(Machine& m) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     deliver_input(m);
     fire_due_ticks(m);
+    publish_title_if_due(m);
+}
+
+void SdlPlatform::publish_title_if_due(const Machine& m) {
+    const Clock::time_point now = Clock::now();
+    if (now < title_due_ || !display_open_.load(std::memory_order_relaxed)) return;
+    title_due_ = now + TITLE_PERIOD;
+    publish_title(m);
 }
 
 void SdlPlatform::speaker_toggle(uint64_t cycle) {
@@ -296,6 +336,7 @@ void SdlPlatform::speaker_click(uint64_t) {
 uint64_t SdlPlatform::end_slice(Machine& m) {
     deliver_input(m);
     fire_due_ticks(m);
+    publish_title_if_due(m);
     const uint64_t cycles = m.cpu.emulated_cycles;
     const Clock::time_point now = Clock::now();
     if (!first_slice_) first_slice_ = now;

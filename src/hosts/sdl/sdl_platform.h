@@ -59,6 +59,9 @@ class SdlPlatform : public Platform {
     void serve_display_request();
     void serve_events(int timeout_ms);
     void present_latest_frame();
+    void serve_window_requests();
+    void publish_title(const Machine& m);
+    void publish_title_if_due(const Machine& m);
     void take_screenshot();
     void write_statistics(const Machine& m);
     // Emulation thread: the queued input to the keyboard, the next pasted character, and the
@@ -80,6 +83,7 @@ class SdlPlatform : public Platform {
     Clock::time_point next_tick_;
     std::deque<uint8_t> paste_;
     Clock::time_point frame_due_;
+    Clock::time_point title_due_;
     Frame back_frame_;
 
     // Main thread only.
@@ -91,6 +95,13 @@ class SdlPlatform : public Platform {
     std::mutex frame_mutex_;
     Frame ready_frame_;
     uint64_t ready_sequence_ = 0;
+
+    // The window's title and the text to copy, handed from the emulation thread.
+    std::mutex window_mutex_;
+    std::string title_;
+    bool title_changed_ = false;
+    std::string clipboard_text_;
+    bool clipboard_ready_ = false;
 
     std::mutex mutex_;
     std::condition_variable changed_;

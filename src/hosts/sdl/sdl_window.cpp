@@ -111,6 +111,10 @@ SDL_Rect SdlWindow::picture_rect() const {
     return rect;
 }
 
+void SdlWindow::set_title(const std::string& title) {
+    if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
 void SdlWindow::present(const Frame& frame) {
     const bool changed = update_texture(frame);
     if (!changed && !needs_present_) {

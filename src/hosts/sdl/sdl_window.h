@@ -31,6 +31,7 @@ class SdlWindow {
     bool handle_event(const SDL_Event& event);
     // Draws the frame and presents it.
     void present(const Frame& frame);
+    void set_title(const std::string& title);
 
   private:
     bool try_open();
