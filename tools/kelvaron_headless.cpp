@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
 
     HeadlessPlatform platform(true, settings.adapter);
     if (!audio_path.empty()) platform.capture_audio();
-    auto machine = std::make_unique<Machine>(platform);
+    auto machine = std::make_unique<Machine>(platform, machine_config(settings));
     const auto started = std::chrono::steady_clock::now();
     int code = run(*machine, platform, letters, *script);
     if (!audio_path.empty() && !platform.write_audio_wav(*machine, audio_path)) {

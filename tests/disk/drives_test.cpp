@@ -103,15 +103,23 @@ TEST(DiskOpen, ImageTypeFollowsTheFileAndTheSetting) {
     EXPECT_EQ(d.file, NO_FILE);
 }
 
-TEST(DiskOpen, NameIsCutAtSixtyThreeCharacters) {
+// The editor stops at 63 characters; a path from the settings or a script may be longer,
+// up to the name's room, and goes whole between the name and the panel's buffer.
+TEST(DiskOpen, NameIsCopiedWholeUpToItsRoom) {
     DiskMachine disk;
     disk.start();
+    for (const std::size_t length : {std::size_t{63}, std::size_t{300}}) {
+        disk.m.disk.image_name_buffer.fill('\0');
+        std::fill_n(disk.m.disk.image_name_buffer.begin(), length, 'x');
+        set_image_name(disk.m, 1);
+        EXPECT_EQ(std::string(disk.drive(1).image_name.data()), std::string(length, 'x'));
+        get_image_name(disk.m, 1);
+        EXPECT_EQ(std::string(disk.m.disk.image_name_buffer.data()), std::string(length, 'x'));
+    }
     disk.m.disk.image_name_buffer.fill('x');
     disk.m.disk.image_name_buffer.back() = '\0';
     set_image_name(disk.m, 1);
-    EXPECT_EQ(std::string(disk.drive(1).image_name.data()), std::string(63, 'x'));
-    get_image_name(disk.m, 1);
-    EXPECT_EQ(std::string(disk.m.disk.image_name_buffer.data()), std::string(63, 'x'));
+    EXPECT_EQ(std::string(disk.drive(1).image_name.data()), std::string(IMAGE_NAME_SIZE - 1, 'x'));
 }
 
 TEST(DiskNibbleImage, TrackReadsAndWritesBackUnchanged) {
