@@ -44,24 +44,20 @@ struct Chunks {
     Chunk info, map, tracks, flux;
 };
 
-// Where the nibbles of one turn are to go: after the longest run of sync bytes, so that the
-// padding only lengthens a gap. Runs continue across the end of the turn.
-int padding_place(const uint8_t* nibbles, int count) {
-    int best_end = count;
-    int best_length = -1;
+// Where the longest run of sync bytes ends, running on across the end of the turn. The track
+// is turned to start there, so that no sector straddles the end of the nibble track and the
+// padding after it only lengthens that gap.
+int longest_sync_end(const uint8_t* nibbles, int count) {
+    int best_length = 0;
+    int best_end = 0;
     int run = 0;
-    int leading = 0;
-    while (leading < count && nibbles[leading] == SYNC)
-        ++leading;
-    for (int i = 0; i < count; ++i) {
-        run = nibbles[i] == SYNC ? run + 1 : 0;
-        if (run > best_length && i + 1 < count) {
+    for (int i = 0; i < 2 * count && run < count; ++i) {
+        run = nibbles[i % count] == SYNC ? run + 1 : 0;
+        if (run > best_length) {
             best_length = run;
-            best_end = i + 1;
+            best_end = (i + 1) % count;
         }
     }
-    // The run that ends the turn goes on into the one that starts it.
-    if (run + (run < count ? leading : 0) >= best_length) best_end = count;
     return best_end;
 }
 
@@ -192,10 +188,8 @@ WozResult read_woz(const uint8_t* file, std::size_t size, uint8_t* tracks) {
                            " nibbles, more than the drive's " + std::to_string(NIBBLE_TRACK_BYTES);
             return result;
         }
-        const int place = padding_place(out, count);
-        std::memmove(out + place + (NIBBLE_TRACK_BYTES - count), out + place,
-                     static_cast<std::size_t>(count - place));
-        std::fill(out + place, out + place + (NIBBLE_TRACK_BYTES - count), SYNC);
+        std::rotate(out, out + longest_sync_end(out, count), out + count);
+        std::fill(out + count, out + NIBBLE_TRACK_BYTES, SYNC);
         result.tracks_used = track + 1;
     }
     return result;

@@ -1,6 +1,7 @@
 // WOZ images (versions 1 and 2) of 5.25-inch disks, turned into the nibble tracks the drive
 // reads: each whole track's bit stream goes through the controller's shift register once
-// around, and the nibbles of that turn are padded with $FF to a nibble image's track length.
+// around; the nibbles of that turn, begun after their longest run of sync bytes, are padded
+// with $FF to a nibble image's track length.
 // Left out: writing WOZ images (a bit stream rebuilt from nibbles would not be the same disk),
 // half and quarter tracks (whole track t is quarter track 4t), flux tracks and 3.5-inch disks.
 #pragma once
@@ -25,7 +26,8 @@ struct WozResult {
 };
 
 // Fills tracks (WOZ_TRACKS_BYTES bytes) with the image's nibble tracks, NIBBLE_TRACK_BYTES
-// each; a track the map leaves out is all $FF.
+// each, every one starting right after its longest gap; a track the map leaves out is all
+// $FF.
 WozResult read_woz(const uint8_t* file, std::size_t size, uint8_t* tracks);
 
 // One turn of a bit stream (most significant bit first) as the shift register reads it: bits
