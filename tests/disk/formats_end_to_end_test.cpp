@@ -101,10 +101,24 @@ TEST(Formats, TheDemoBootsFromEachOfThem) {
 // The disk test ROM writes a new data field for physical sector 3 of track 0, then steps on.
 struct WritableFormat {
     const char* name;
-    ImageType type;
+    // The image before the write.
+    Bytes file;
+    bool nibbles;
     // Where the sector (or, for nibbles, the data field) lands in the file.
     std::size_t offset;
 };
+
+// A 2IMG file of the given order around the disk, made by hand.
+Bytes two_img(TwoImgLayout::Order order, const DiskImage& disk) {
+    const ImageType type = order == TwoImgLayout::nibbles  ? ImageType::nibbles
+                           : order == TwoImgLayout::prodos ? ImageType::prodos_order
+                                                           : ImageType::dos_order;
+    Bytes file(TWO_IMG_HEADER_BYTES);
+    write_two_img_header(order, file.data());
+    const Bytes data = file_from_disk_image(type, disk).bytes;
+    file.insert(file.end(), data.begin(), data.end());
+    return file;
+}
 
 TEST(Formats, ASectorWrittenByAProgramLandsWhereTheFormatKeepsIt) {
     ScratchDirectory directory;
@@ -125,16 +139,19 @@ TEST(Formats, ASectorWrittenByAProgramLandsWhereTheFormatKeepsIt) {
     const std::size_t field_at = static_cast<std::size_t>(data_field_start(3) + 3);
 
     // Physical sector 3 is file sector 6 in DOS order and 9 in ProDOS order.
-    const WritableFormat formats[] = {
-        {"disk.dsk", ImageType::dsk, 6 * 256},
-        {"disk.do", ImageType::dos_order, 6 * 256},
-        {"disk.po", ImageType::prodos_order, 9 * 256},
-        {"disk.2mg", ImageType::two_img, 64 + 9 * 256},
-        {"disk.nib", ImageType::nibbles, field_at},
-    };
     const DiskImage source = disk_image_from_file(ImageType::dsk, dos).image;
+    const auto as = [&](ImageType type) { return file_from_disk_image(type, source).bytes; };
+    const WritableFormat formats[] = {
+        {"disk.dsk", as(ImageType::dsk), false, 6 * 256},
+        {"disk.do", as(ImageType::dos_order), false, 6 * 256},
+        {"disk.po", as(ImageType::prodos_order), false, 9 * 256},
+        {"disk.nib", as(ImageType::nibbles), true, field_at},
+        {"prodos.2mg", two_img(TwoImgLayout::prodos, source), false, 64 + 9 * 256},
+        {"dos.2IMG", two_img(TwoImgLayout::dos, source), false, 64 + 6 * 256},
+        {"nibbles.2mg", two_img(TwoImgLayout::nibbles, source), true, 64 + field_at},
+    };
     for (const WritableFormat& format : formats) {
-        const Bytes before = file_from_disk_image(format.type, source).bytes;
+        const Bytes& before = format.file;
         write_bytes(format.name, before);
         const ScopedVariable disk("KELVARON_DISK1", format.name);
         const ProgramRun run =
@@ -142,7 +159,7 @@ TEST(Formats, ASectorWrittenByAProgramLandsWhereTheFormatKeepsIt) {
         ASSERT_EQ(run.exit_code, 0) << format.name << ": " << run.err;
         ASSERT_EQ(read_bytes("memory.bin").at(0x10), 0xAA) << format.name;
         Bytes expected = before;
-        const Bytes& landed = format.type == ImageType::nibbles ? field : sector;
+        const Bytes& landed = format.nibbles ? field : sector;
         std::copy(landed.begin(), landed.end(),
                   expected.begin() + static_cast<long>(format.offset));
         EXPECT_EQ(read_bytes(format.name), expected) << format.name;

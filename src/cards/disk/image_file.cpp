@@ -86,6 +86,8 @@ void apply_woz(Machine& m, int drive) {
     DiskDrive& d = m.disk.controller.drives[drive];
     const long size = m.platform.file_size(d.file);
     if (size < 0) return refuse(m, drive, "its size cannot be read");
+    if (const std::string error = woz_size_error(static_cast<std::size_t>(size)); !error.empty())
+        return refuse(m, drive, error);
     MemoryBlock file = m.platform.reserve_memory(static_cast<std::size_t>(size) + 1);
     MemoryBlock tracks = m.platform.reserve_memory(WOZ_TRACKS_BYTES);
     if (!file || !tracks) return refuse(m, drive, "not enough memory for its tracks");

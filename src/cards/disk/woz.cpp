@@ -136,12 +136,17 @@ int nibbles_from_bits(const uint8_t* bits, uint32_t bit_count, uint8_t* out, int
     return count;
 }
 
+std::string woz_size_error(std::size_t size) {
+    if (size < HEADER_BYTES) return "truncated: shorter than a WOZ header";
+    if (size > WOZ_MAX_FILE_BYTES)
+        return std::to_string(size) + " bytes, too large for a WOZ image of a 5.25-inch disk";
+    return {};
+}
+
 WozResult read_woz(const uint8_t* file, std::size_t size, uint8_t* tracks) {
     WozResult result;
-    if (size < HEADER_BYTES) {
-        result.error = "truncated: shorter than a WOZ header";
-        return result;
-    }
+    result.error = woz_size_error(size);
+    if (!result.error.empty()) return result;
     const bool version_1 = std::memcmp(file, "WOZ1", 4) == 0;
     const bool version_2 = std::memcmp(file, "WOZ2", 4) == 0;
     if ((!version_1 && !version_2) || std::memcmp(file + 4, SIGNATURE_TAIL, 4) != 0) {

@@ -17,6 +17,8 @@ namespace kelvaron {
 // The whole tracks the 160 quarter-track entries of the map reach.
 constexpr int WOZ_TRACKS = 40;
 constexpr std::size_t WOZ_TRACKS_BYTES = WOZ_TRACKS * NIBBLE_TRACK_BYTES;
+// Far more than any 5.25-inch image takes (160 track entries of up to 64 KB of bits each).
+constexpr std::size_t WOZ_MAX_FILE_BYTES = 16u << 20;
 
 struct WozResult {
     // Empty when the image is accepted; else what is wrong with it.
@@ -24,6 +26,9 @@ struct WozResult {
     // One more than the last track the map gives a bit stream.
     int tracks_used = 0;
 };
+
+// A size no WOZ image of a 5.25-inch disk has, or nothing.
+std::string woz_size_error(std::size_t size);
 
 // Fills tracks (WOZ_TRACKS_BYTES bytes) with the image's nibble tracks, NIBBLE_TRACK_BYTES
 // each, every one starting right after its longest gap; a track the map leaves out is all

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace kelvaron {
@@ -38,15 +37,20 @@ std::string image_error(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return quoted(path) + " cannot be read";
     if (type != ImageType::two_img && type != ImageType::woz) return {};
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                     std::istreambuf_iterator<char>()};
-    if (in.bad()) return quoted(path) + " cannot be read";
-    std::string refusal;
-    if (type == ImageType::two_img) {
-        refusal = read_two_img_header(bytes.data(), bytes.size(), bytes.size()).error;
-    } else {
-        std::vector<uint8_t> tracks(WOZ_TRACKS_BYTES);
-        refusal = read_woz(bytes.data(), bytes.size(), tracks.data()).error;
+    const auto size = static_cast<std::size_t>(std::filesystem::file_size(path, error));
+    // A 2IMG image is judged by its header; a WOZ image, read whole, by its tracks too.
+    std::string refusal = type == ImageType::woz ? woz_size_error(size) : "";
+    if (refusal.empty()) {
+        std::vector<uint8_t> bytes(type == ImageType::woz ? size : TWO_IMG_HEADER_BYTES);
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (in.bad()) return quoted(path) + " cannot be read";
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+        if (type == ImageType::two_img) {
+            refusal = read_two_img_header(bytes.data(), bytes.size(), size).error;
+        } else {
+            std::vector<uint8_t> tracks(WOZ_TRACKS_BYTES);
+            refusal = read_woz(bytes.data(), bytes.size(), tracks.data()).error;
+        }
     }
     return refusal.empty() ? refusal : quoted(path) + " is refused: " + refusal;
 }
