@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WozRefusal,
                                          Refusal{"truncated",
                                                  [] {
                                                      Bytes f = good_woz();
-                                                     f.resize(f.size() - 700);
+                                                     f.erase(f.end() - 700, f.end());
                                                      return f;
                                                  },
                                                  "truncated"},
