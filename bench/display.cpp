@@ -21,7 +21,7 @@ struct Display {
     std::unique_ptr<Machine> machine;
 
     Display(AdapterChoice kind, std::initializer_list<uint16_t> switches) {
-        machine = std::make_unique<Machine>(host, MachineConfig{kind});
+        machine = std::make_unique<Machine>(host, with_adapter(kind));
         reserve_memory_image(*machine);
         display_init(*machine);
         for (const uint16_t s : switches)

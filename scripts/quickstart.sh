@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The two Quick start commands of the README:
 #   scripts/quickstart.sh run    installs the Debian packages, builds, and starts kelvaron on
-#                                our own firmware and demo disk
+#                                our own firmware and demo disk, in the folder it is run from
 #   scripts/quickstart.sh test   installs the Debian packages, builds, and runs every test
 #                                (the layering check, a normal build, then AddressSanitizer +
 #                                UndefinedBehaviorSanitizer, then ThreadSanitizer)
 set -euo pipefail
+start=$(pwd)
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 jobs=$(nproc)
@@ -35,8 +36,9 @@ run)
     install_packages
     build build
     cmake --build build --target run-folder
-    cd build/run
-    exec ../tools/kelvaron I
+    cd "$start"
+    KELVARON_ROMS="$top/build/run" KELVARON_DISK1="$top/build/run/AADisk6.dsk" \
+        exec "$top/build/tools/kelvaron" I
     ;;
 test)
     install_packages

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     using namespace kelvaron;
     const HostSettings settings = host_settings_or_exit();
     SdlPlatform platform(settings);
-    auto machine = std::make_unique<Machine>(platform, MachineConfig{settings.adapter});
+    auto machine = std::make_unique<Machine>(platform, machine_config(settings));
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     return platform.run_program(*machine, command_tail_from_arguments(arguments));
 }

@@ -1,6 +1,8 @@
-// kelvaron-disk: converts disk images between sector and nibble form through the emulator's
-// own track codec. A nibble image track is the encoded track followed by $FF up to 6656
-// bytes; decoding reads all 6656 nibbles of a track over zero bytes.
+// kelvaron-disk: converts disk images between their formats through the emulator's own track
+// codec, and tells what an image holds. A nibble image track is the encoded track followed by
+// $FF up to 6656 bytes; decoding reads all 6656 nibbles of a track over zero bytes. The
+// formats come from the file names' extensions; WOZ images are read, never written.
+#include "cards/disk/disk_image.h"
 #include "cards/disk/disk_state.h"
 #include "cards/disk/nibble_codec.h"
 
@@ -24,7 +26,7 @@ struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::vector<uint8_t> read_input(const std::string& path, std::size_t track_size) {
+std::vector<uint8_t> read_file(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         throw Failure("cannot read \"" + path + "\": no such file");
@@ -33,6 +35,11 @@ std::vector<uint8_t> read_input(const std::string& path, std::size_t track_size)
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                std::istreambuf_iterator<char>()};
     if (in.bad()) throw Failure("cannot read \"" + path + "\"");
+    return bytes;
+}
+
+std::vector<uint8_t> read_input(const std::string& path, std::size_t track_size) {
+    std::vector<uint8_t> bytes = read_file(path);
     if (bytes.size() % track_size != 0)
         throw Failure("\"" + path + "\" is " + std::to_string(bytes.size()) +
                       " bytes, not a whole number of " + std::to_string(track_size) +
@@ -93,10 +100,83 @@ std::vector<uint8_t> denibblize(const std::vector<uint8_t>& nibbles, bool thirte
     return sectors;
 }
 
+ImageType known_type(const std::string& path) {
+    const ImageType type = image_type_for_name(path);
+    if (type == ImageType::unknown)
+        throw Failure("\"" + path + "\" has none of the image extensions " +
+                      KNOWN_IMAGE_EXTENSIONS);
+    return type;
+}
+
+DiskImage read_image(const std::string& path) {
+    const ImageType type = known_type(path);
+    DiskImageResult result = disk_image_from_file(type, read_file(path));
+    if (!result.error.empty()) throw Failure("\"" + path + "\": " + result.error);
+    return std::move(result.image);
+}
+
+void convert(const std::string& in_path, const std::string& out_path) {
+    const ImageType out_type = known_type(out_path);
+    const DiskImage image = read_image(in_path);
+    const FileResult file = file_from_disk_image(out_type, image);
+    if (!file.error.empty()) throw Failure("\"" + out_path + "\": " + file.error);
+    write_output(out_path, file.bytes);
+}
+
+// "none", or the physical sectors of each track that do not decode, track by track.
+std::string failures(const std::vector<uint16_t>& masks, int sectors) {
+    std::string text;
+    for (std::size_t t = 0; t < masks.size(); ++t) {
+        std::string missing;
+        for (int p = 0; p < sectors; ++p) {
+            if (masks[t] >> p & 1) continue;
+            missing += ' ';
+            missing += std::to_string(p);
+        }
+        if (missing.empty()) continue;
+        text += "\n  track ";
+        text += std::to_string(t);
+        text += ':';
+        text += missing;
+    }
+    return text.empty() ? " none" : text;
+}
+
+int count_good(const std::vector<uint16_t>& masks) {
+    int count = 0;
+    for (uint16_t mask : masks)
+        count += __builtin_popcount(mask);
+    return count;
+}
+
+void info(const std::string& path) {
+    const DiskImage image = read_image(path);
+    // A nibble image does not say how its tracks are laid out: the layout with more good
+    // sectors counts.
+    bool thirteen = image.content == DiskImage::Content::sectors_13;
+    std::vector<uint16_t> masks = decodable_sectors(image, thirteen);
+    if (image.content == DiskImage::Content::nibbles) {
+        const std::vector<uint16_t> as_13 = decodable_sectors(image, true);
+        if (count_good(as_13) > count_good(masks)) {
+            masks = as_13;
+            thirteen = true;
+        }
+    }
+    const int sectors = thirteen ? SECTORS_13 : SECTORS_16;
+    const int good = count_good(masks);
+    std::cout << "format: " << image.description << "\n"
+              << "tracks: " << image.tracks << "\n"
+              << "sectors that decode: " << good << " of " << image.tracks * sectors << " ("
+              << sectors << " a track)\n"
+              << "sectors that do not decode (physical numbers):" << failures(masks, sectors)
+              << "\n";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Converts Apple ][ disk images between sector and nibble form."};
+    CLI::App app{"Converts Apple ][ disk images between their formats (.dsk, .do, .po, .d13, "
+                 ".nib, .2mg, .2img; .woz as input) and tells what an image holds."};
     app.require_subcommand(1);
     std::string in_path;
     std::string out_path;
@@ -110,6 +190,13 @@ int main(int argc, char** argv) {
         command->add_option("OUT", out_path, "Output image")->required();
         command->add_flag("--13", thirteen, "13-sector tracks instead of 16");
     }
+    CLI::App* convert_command =
+        app.add_subcommand("convert", "Image to image, the formats by the file names' extensions");
+    convert_command->add_option("IN", in_path, "Input image")->required();
+    convert_command->add_option("OUT", out_path, "Output image")->required();
+    CLI::App* info_command =
+        app.add_subcommand("info", "The format, the tracks and which sectors decode");
+    info_command->add_option("IMAGE", in_path, "Image")->required();
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -117,7 +204,11 @@ int main(int argc, char** argv) {
         return code == 0 ? 0 : EXIT_BAD_INPUT;
     }
     try {
-        if (app.got_subcommand("nibblize")) {
+        if (convert_command->parsed()) {
+            convert(in_path, out_path);
+        } else if (info_command->parsed()) {
+            info(in_path);
+        } else if (app.got_subcommand("nibblize")) {
             const auto input = read_input(in_path, thirteen ? TRACK_BYTES_13 : TRACK_BYTES_16);
             write_output(out_path, nibblize(input, thirteen));
         } else {

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
 
     HeadlessPlatform platform(true);
     if (!audio_path.empty()) platform.capture_audio();
-    auto machine = std::make_unique<Machine>(platform, MachineConfig{settings.adapter});
+    auto machine = std::make_unique<Machine>(platform, machine_config(settings));
     const auto started = std::chrono::steady_clock::now();
     int code = run(*machine, platform, letters, *script);
     if (!audio_path.empty() && !platform.write_audio_wav(*machine, audio_path)) {

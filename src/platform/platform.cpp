@@ -2,9 +2,11 @@
 // the current directory.
 #include "platform/platform.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +20,15 @@ MemoryBlock Platform::reserve_memory(std::size_t bytes) {
 
 int Platform::file_open(const std::string& name, FileAccess access) {
     const int flags = access == FileAccess::read ? O_RDONLY : O_RDWR;
-    return ::open(name.c_str(), flags | O_CLOEXEC);
+    // Non-blocking, so that a FIFO cannot hold the open up; regular files do not care.
+    const int handle = ::open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+    if (handle < 0) return -1;
+    struct stat info {};
+    if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(handle);
+        return -1;
+    }
+    return handle;
 }
 
 long Platform::file_read(int handle, void* buffer, std::size_t count) {
@@ -48,6 +58,27 @@ bool Platform::file_seek(int handle, long offset) {
 
 void Platform::file_close(int handle) {
     ::close(handle);
+}
+
+bool Platform::file_close_checked(int handle) {
+    return ::close(handle) == 0;
+}
+
+FileKind Platform::file_kind(const std::string& name) {
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0) return FileKind::missing;
+    return S_ISREG(info.st_mode) ? FileKind::regular : FileKind::other;
+}
+
+long Platform::file_size(int handle) {
+    struct stat info {};
+    return ::fstat(handle, &info) == 0 ? static_cast<long>(info.st_size) : -1;
+}
+
+bool Platform::file_lock(int handle) {
+    if (::flock(handle, LOCK_EX | LOCK_NB) == 0) return true;
+    // Only another holder counts; where locks are not available at all, writing goes on.
+    return errno != EWOULDBLOCK;
 }
 
 std::optional<uint8_t> Platform::file_attributes(const std::string& name) {

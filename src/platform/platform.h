@@ -23,6 +23,10 @@ struct ProgramExit {
 
 enum class FileAccess { read, read_write };
 
+// What a name stands for: nothing, a regular file, or something else (a folder, a FIFO, a
+// device), which the file services do not open.
+enum class FileKind { missing, regular, other };
+
 // DOS file attribute bits, as the find-first service reports them.
 constexpr uint8_t FILE_ATTR_READ_ONLY = 0x01;
 constexpr uint8_t FILE_ATTR_SYSTEM = 0x04;
@@ -51,7 +55,8 @@ class Platform {
     virtual MemoryBlock reserve_memory(std::size_t bytes);
 
     // --- files --------------------------------------------------------------------------
-    // Handles are small non-negative numbers; -1 means failure.
+    // Handles are small non-negative numbers; -1 means failure. Only regular files open, and
+    // opening never waits (a FIFO is refused, not waited on).
     virtual int file_open(const std::string& name, FileAccess access);
     virtual long file_read(int handle, void* buffer, std::size_t count);
     virtual long file_write(int handle, const void* buffer, std::size_t count);
@@ -59,6 +64,14 @@ class Platform {
     virtual void file_close(int handle);
     // The DOS attribute byte of a file, or nothing when it does not exist.
     virtual std::optional<uint8_t> file_attributes(const std::string& name);
+    virtual FileKind file_kind(const std::string& name);
+    // The open file's size in bytes, or -1.
+    virtual long file_size(int handle);
+    // Takes an advisory lock for writing on the open file, held until it is closed; false
+    // when another open file holds one.
+    virtual bool file_lock(int handle);
+    // file_close that tells whether the close went wrong (written data may be lost then).
+    virtual bool file_close_checked(int handle);
 
     // --- display ------------------------------------------------------------------------
     // Opens the window the adapter's picture is shown in, the first time the display is set

@@ -19,7 +19,8 @@ int shutdown(Machine& m, int exit_code) {
     dos_display_string(m, "\rFiles closed, Kelvaron terminated.         \r\n\r\n");
     unhook_interrupts(m);
     keyboard_restore(m);
-    return exit_code;
+    // A disk image that could not be written is a failed run, however it ended.
+    return m.disk.write_failed && exit_code == EXIT_NORMAL ? EXIT_FATAL_ERROR : exit_code;
 }
 
 } // namespace kelvaron

@@ -12,6 +12,7 @@
 #include "shell/banner.h"
 #include "shell/errors.h"
 #include "shell/options.h"
+#include "shell/rom_files.h"
 
 #include <cstring>
 
@@ -19,16 +20,8 @@ namespace kelvaron {
 namespace {
 
 void load_system_rom(Machine& m) {
-    const int handle = m.platform.file_open("iip.img", FileAccess::read);
-    if (handle < 0) fatal_error(m, ERR_MISSING_SYSTEM_ROM);
-    const long got =
-        m.platform.file_read(handle, m.bus.memory_image + SYSTEM_ROM_ADDRESS, SYSTEM_ROM_SIZE);
-    if (got < 0) {
-        m.platform.file_close(handle);
-        fatal_error(m, ERR_BAD_SYSTEM_ROM_FILE);
-    }
-    m.platform.file_close(handle);
-    if (static_cast<std::size_t>(got) < SYSTEM_ROM_SIZE) fatal_error(m, ERR_BAD_SYSTEM_ROM_IMAGE);
+    load_rom_file(m, "iip.img", m.bus.memory_image + SYSTEM_ROM_ADDRESS, SYSTEM_ROM_SIZE,
+                  {ERR_MISSING_SYSTEM_ROM, ERR_BAD_SYSTEM_ROM_FILE, ERR_BAD_SYSTEM_ROM_IMAGE});
 }
 
 void show_banner(Machine& m) {

@@ -1,12 +1,12 @@
 // Scaffolding for the Disk II tests: a scratch working folder (the controller opens its files
-// by plain name), a headless host whose seek and read can be made to fail, and a machine on
-// it with the controller's switches at hand. The host counts writes and clicks.
+// by plain name), a headless host whose seek, read, write and close can be made to fail, and a
+// machine on it with the controller's switches at hand. The host counts writes and clicks.
 #pragma once
 
 #include "bus/memory.h"
 #include "cards/disk/nibble_codec.h"
-#include "machine/machine.h"
 #include "hosts/headless/headless_platform.h"
+#include "machine/machine.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -47,6 +47,9 @@ class DiskTestPlatform : public HeadlessPlatform {
   public:
     bool fail_seek = false;
     bool fail_read = false;
+    // As on a full disk: every write and close reports an error.
+    bool fail_write = false;
+    bool fail_close = false;
     int writes = 0;
     int clicks = 0;
 
@@ -62,7 +65,10 @@ class DiskTestPlatform : public HeadlessPlatform {
     }
     long file_write(int handle, const void* buffer, std::size_t count) override {
         ++writes;
-        return HeadlessPlatform::file_write(handle, buffer, count);
+        return fail_write ? -1 : HeadlessPlatform::file_write(handle, buffer, count);
+    }
+    bool file_close_checked(int handle) override {
+        return HeadlessPlatform::file_close_checked(handle) && !fail_close;
     }
 };
 

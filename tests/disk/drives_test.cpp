@@ -40,6 +40,18 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Missing disk controller ROM file\r\n"},
                     StartFailure{"read_error", [](DiskMachine& d) { d.host.fail_read = true; },
                                  "Bad disk controller ROM file\r\n"},
+                    StartFailure{"fifo_rom",
+                                 [](DiskMachine&) {
+                                     std::filesystem::remove("dsk.img");
+                                     ::mkfifo("dsk.img", 0600);
+                                 },
+                                 "Bad disk controller ROM file\r\n"},
+                    StartFailure{"folder_rom",
+                                 [](DiskMachine&) {
+                                     std::filesystem::remove("dsk.img");
+                                     std::filesystem::create_directory("dsk.img");
+                                 },
+                                 "Bad disk controller ROM file\r\n"},
                     StartFailure{"short_rom",
                                  [](DiskMachine&) { write_bytes("dsk.img", Bytes(255, 1)); },
                                  "Bad disk controller ROM image\r\n"},
@@ -66,6 +78,22 @@ TEST(DiskStart, LoadsTheBootRomAndOpensTheDefaultImages) {
     EXPECT_EQ(disk.drive(0).status, DS_DISK_PRESENT);
     EXPECT_EQ(disk.drive(1).status, 0);
     EXPECT_EQ(disk.m.disk.controller.selected_drive, 0);
+}
+
+TEST(DiskStart, TakesTheConfiguredRomFolderAndImages) {
+    DiskMachine disk;
+    std::filesystem::create_directories("roms");
+    std::filesystem::rename("dsk.img", "roms/dsk.img");
+    std::filesystem::create_directories("a/long/way/down");
+    const std::string path = "a/long/way/down/" + std::string(80, 'n') + ".DSK";
+    write_bytes(path, Bytes(IMAGE_SIZE, 0));
+    disk.m.config.rom_folder = "roms";
+    disk.m.config.disk_images[1] = path;
+    disk.start();
+    EXPECT_EQ(disk.read(0xC600), random_bytes(256, 6)[0]);
+    EXPECT_STREQ(disk.drive(0).image_name.data(), "AADisk6.dsk");
+    EXPECT_EQ(disk.drive(1).image_name.data(), path);
+    EXPECT_EQ(disk.drive(1).status, DS_DISK_PRESENT);
 }
 
 TEST(DiskOpen, ImageTypeFollowsTheFileAndTheSetting) {
@@ -103,15 +131,23 @@ TEST(DiskOpen, ImageTypeFollowsTheFileAndTheSetting) {
     EXPECT_EQ(d.file, NO_FILE);
 }
 
-TEST(DiskOpen, NameIsCutAtSixtyThreeCharacters) {
+// The editor stops at 63 characters; a path from the settings or a script may be longer,
+// up to the name's room, and goes whole between the name and the panel's buffer.
+TEST(DiskOpen, NameIsCopiedWholeUpToItsRoom) {
     DiskMachine disk;
     disk.start();
+    for (const std::size_t length : {std::size_t{63}, std::size_t{300}}) {
+        disk.m.disk.image_name_buffer.fill('\0');
+        std::fill_n(disk.m.disk.image_name_buffer.begin(), length, 'x');
+        set_image_name(disk.m, 1);
+        EXPECT_EQ(std::string(disk.drive(1).image_name.data()), std::string(length, 'x'));
+        get_image_name(disk.m, 1);
+        EXPECT_EQ(std::string(disk.m.disk.image_name_buffer.data()), std::string(length, 'x'));
+    }
     disk.m.disk.image_name_buffer.fill('x');
     disk.m.disk.image_name_buffer.back() = '\0';
     set_image_name(disk.m, 1);
-    EXPECT_EQ(std::string(disk.drive(1).image_name.data()), std::string(63, 'x'));
-    get_image_name(disk.m, 1);
-    EXPECT_EQ(std::string(disk.m.disk.image_name_buffer.data()), std::string(63, 'x'));
+    EXPECT_EQ(std::string(disk.drive(1).image_name.data()), std::string(IMAGE_NAME_SIZE - 1, 'x'));
 }
 
 TEST(DiskNibbleImage, TrackReadsAndWritesBackUnchanged) {

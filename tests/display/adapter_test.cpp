@@ -130,7 +130,7 @@ class FrameHost : public HeadlessPlatform {
 
 TEST(ScanOut, FramesOfAProgramThatFlipsModesInATightLoop) {
     FrameHost host;
-    Machine m(host, MachineConfig{AdapterChoice::ega});
+    Machine m(host, with_adapter(AdapterChoice::ega));
     reserve_memory_image(m);
     display_init(m);
     // LDA $C051 / LDA $C050 / LDA $C057 / LDA $C056 / LDA $C050 / LDA $C057 / JMP $0300

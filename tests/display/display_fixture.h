@@ -26,7 +26,7 @@ class DisplayMachine {
     // force_cga: option C, detection skipped.
     explicit DisplayMachine(AdapterChoice kind, bool force_cga = false,
                             uint8_t video_mode = VIDEO_MODE_AT_START)
-        : machine_(std::make_unique<Machine>(host_, MachineConfig{kind})) {
+        : machine_(std::make_unique<Machine>(host_, with_adapter(kind))) {
         reserve_memory_image(*machine_);
         if (force_cga) machine_->settings.ega_detection_enabled = 0;
         machine_->display.video_mode = video_mode;

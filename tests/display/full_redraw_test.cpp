@@ -124,7 +124,7 @@ TEST_P(FullRedraw, AdapterMemoryIsWhatTheRulesGive) {
     const auto [kind, mode] = GetParam();
     ScratchFolder folder;
     HeadlessPlatform host;
-    Machine m(host, MachineConfig{kind});
+    Machine m(host, with_adapter(kind));
     reserve_memory_image(m);
     std::mt19937 random(3);
     for (uint16_t a = 0x0400; a < 0x6000; ++a)

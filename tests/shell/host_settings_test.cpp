@@ -1,7 +1,9 @@
 #include "hosts/common/host_settings.h"
+#include "support/machine_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 namespace kelvaron {
@@ -53,6 +55,42 @@ TEST(HostSettings, BadValuesAreNamedInTheMessage) {
         EXPECT_NE(r.error.find(name), std::string::npos) << name << "=" << value;
         EXPECT_NE(r.error.find(value), std::string::npos) << r.error;
     }
+}
+
+TEST(HostSettings, ImagesAndTheRomFolderAreCheckedAgainstTheFiles) {
+    test::ScratchFolder folder;
+    folder.write("game.PO", std::vector<uint8_t>(143360, 0));
+    folder.write("game.img", std::vector<uint8_t>(143360, 0));
+    folder.write("big.2mg", std::vector<uint8_t>(1000, 0));
+    folder.write("plain", {});
+    std::filesystem::create_directory("roms");
+    std::filesystem::create_directory("folder.dsk");
+
+    const HostSettingsResult good = read_with(
+        {{"KELVARON_DISK2", "game.PO"}, {"KELVARON_ROMS", "roms"}, {"KELVARON_DISK1", ""}});
+    ASSERT_EQ(good.error, "");
+    const MachineConfig config = machine_config(good.settings);
+    EXPECT_EQ(config.rom_folder, "roms");
+    EXPECT_EQ(config.disk_images[0], "");
+    EXPECT_EQ(config.disk_images[1], "game.PO");
+
+    const std::pair<const char*, const char*> bad[] = {
+        {"absent.dsk", "no such file"},
+        {"folder.dsk", "is a folder"},
+        {"game.img", "none of the image extensions"},
+        {"big.2mg", "is refused: no 2IMG header"},
+    };
+    for (const auto& [value, reason] : bad) {
+        const HostSettingsResult r = read_with({{"KELVARON_DISK1", value}});
+        EXPECT_EQ(r.error.rfind("KELVARON_DISK1: ", 0), 0u) << r.error;
+        EXPECT_NE(r.error.find(reason), std::string::npos) << r.error;
+    }
+    EXPECT_NE(read_with({{"KELVARON_DISK2", std::string(5000, 'a') + ".dsk"}}).error.find("longer"),
+              std::string::npos);
+    EXPECT_EQ(read_with({{"KELVARON_ROMS", "absent"}}).error,
+              "KELVARON_ROMS: no such folder \"absent\"");
+    EXPECT_EQ(read_with({{"KELVARON_ROMS", "plain"}}).error,
+              "KELVARON_ROMS: \"plain\" is not a folder");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "support/machine_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace kelvaron {
 namespace {
@@ -71,6 +72,8 @@ struct RomCase {
     std::string error;
     // A folder of that name opens but cannot be read.
     bool folder = false;
+    // A FIFO with no writer would hold a blocking open for ever.
+    bool fifo = false;
 };
 
 TEST_F(StartUp, SystemRomFileIsCheckedBeforeAnythingIsHooked) {
@@ -79,11 +82,15 @@ TEST_F(StartUp, SystemRomFileIsCheckedBeforeAnythingIsHooked) {
         {12287, "Bad system ROM image\r\n"},
         {0, "Bad system ROM image\r\n"},
         {std::nullopt, "Bad system ROM file\r\n", true},
+        {std::nullopt, "Bad system ROM file\r\n", false, true},
     };
     for (const RomCase& c : cases) {
         std::filesystem::remove_all("iip.img");
         if (c.size) folder.write("iip.img", rom_of_size(*c.size));
         if (c.folder) std::filesystem::create_directory("iip.img");
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo("iip.img", 0600), 0);
+        }
         const StartResult r = start_with(" I\r");
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.err, c.error);

@@ -23,13 +23,26 @@ constexpr uint8_t DS_TRACK_MODIFIED = 0x20;
 constexpr uint8_t DS_TRACK_LOADED = 0x40;
 
 constexpr int DRIVE_COUNT = 2;
-constexpr int IMAGE_NAME_SIZE = 64;
-constexpr int IMAGE_NAME_BUFFER_SIZE = 256;
-constexpr int NIBBLE_TRACK_BYTES = 6656;
+// Room for a host path: the panel's editor takes names of up to 63 characters, the settings
+// and scripts longer paths.
+constexpr int IMAGE_NAME_SIZE = 4096;
+constexpr int IMAGE_NAME_BUFFER_SIZE = IMAGE_NAME_SIZE;
 constexpr int NIBBLE_BUFFER_SIZE = NIBBLE_TRACK_BYTES;
 constexpr int TRACK_DATA_BUFFER_SIZE = 8192;
 constexpr int NO_FILE = -1;
 constexpr int HALF_TRACK_LIMIT = 159;
+
+// Where an image keeps its tracks, beyond the headerless images of DOS order.
+struct ImageLayout {
+    // Sector images: ProDOS block order instead of DOS order.
+    bool prodos_order = false;
+    // Bytes before track 0 (a 2IMG header).
+    uint32_t data_offset = 0;
+    // Tracks the data area holds; 0: the file's tracks run on, and writing extends it.
+    uint8_t data_tracks = 0;
+    // The tracks are held in DiskState::held_tracks (a WOZ image), not read from the file.
+    bool held = false;
+};
 
 struct DiskDrive {
     uint8_t image_format = FORMAT_SECTORS;
@@ -45,6 +58,9 @@ struct DiskDrive {
     uint8_t sectors_per_track = SECTORS_16;
     // NIBBLE_BUFFER_SIZE bytes inside DiskState::drive_buffers_block.
     uint8_t* nibble_buffer = nullptr;
+    ImageLayout layout;
+    // A failed write-back of this image was reported; one line per opened image.
+    bool write_failure_reported = false;
 };
 
 struct DiskController {
@@ -63,6 +79,10 @@ struct DiskState {
     DiskController controller;
     std::array<uint8_t, DRIVE_COUNT> image_format_setting{};
     std::array<char, IMAGE_NAME_BUFFER_SIZE> image_name_buffer{};
+    // The nibble tracks of a drive's WOZ image, reserved when it opens.
+    std::array<MemoryBlock, DRIVE_COUNT> held_tracks;
+    // A write-back failed during this run: the run ends with exit code 1.
+    bool write_failed = false;
 };
 
 } // namespace kelvaron

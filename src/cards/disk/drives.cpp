@@ -1,18 +1,20 @@
-// Disk II drives and image files. Images are headerless files of tracks: sector images (16 or
+// Disk II drives and image files. Headerless images are files of tracks: sector images (16 or
 // 13 sectors of 256 bytes a track, turned into nibbles by the codec) and nibble images (6656
-// raw nibbles a track). A file without write permission opens read-only and makes the drive
-// write-protected; a name ending in ".d13" makes it a 13-sector image (the host's stand-ins
-// for the DOS read-only and system attributes). Bytes that a read does not deliver count as
-// zero, so no track ever shows another track's data. Left out: no disk change is sensed; a
-// new image takes effect when the drive is opened again.
+// raw nibbles a track); the name's extension can also choose ProDOS order, 2IMG and WOZ
+// images (image_file.cpp). A file without write permission opens read-only and makes the
+// drive write-protected; a name ending in ".d13" makes it a 13-sector image (the host's
+// stand-ins for the DOS read-only and system attributes). Left out: no disk change is sensed;
+// a new image takes effect when the drive is opened again.
 #include "cards/disk/drives.h"
 
 #include "bus/slots.h"
+#include "cards/disk/image_file.h"
 #include "cards/disk/nibble_codec.h"
 #include "host/speaker.h"
 #include "machine/machine.h"
 #include "platform/platform.h"
 #include "shell/errors.h"
+#include "shell/rom_files.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,13 +26,8 @@ constexpr std::size_t CONTROLLER_ROM_SIZE = 256;
 constexpr char DEFAULT_NAME_TEMPLATE[] = "z:Diskx.dsk";
 
 void load_controller_rom(Machine& m, int slot) {
-    const int handle = m.platform.file_open("dsk.img", FileAccess::read);
-    if (handle < 0) fatal_error(m, ERR_MISSING_DISK_ROM);
-    const long got =
-        m.platform.file_read(handle, m.bus.memory_image + slot_rom_page(slot), CONTROLLER_ROM_SIZE);
-    m.platform.file_close(handle);
-    if (got < 0) fatal_error(m, ERR_BAD_DISK_ROM_FILE);
-    if (static_cast<std::size_t>(got) < CONTROLLER_ROM_SIZE) fatal_error(m, ERR_BAD_DISK_ROM_IMAGE);
+    load_rom_file(m, "dsk.img", m.bus.memory_image + slot_rom_page(slot), CONTROLLER_ROM_SIZE,
+                  {ERR_MISSING_DISK_ROM, ERR_BAD_DISK_ROM_FILE, ERR_BAD_DISK_ROM_IMAGE});
 }
 
 MemoryBlock reserve_or_fail(Machine& m, std::size_t bytes) {
@@ -47,15 +44,16 @@ void set_default_name(DiskDrive& d, int drive, int slot) {
     d.image_name[6] = static_cast<char>('0' + slot);
 }
 
-// Fills track_data_buffer with the file bytes of the track under the head; what the seek or
-// the read does not deliver is zero.
-void read_track_bytes(Machine& m, const DiskDrive& d) {
-    uint8_t* buffer = m.disk.track_data_buffer;
-    const long offset = static_cast<long>(d.head_position / 2) * d.track_bytes;
-    long got = 0;
-    if (d.file != NO_FILE && m.platform.file_seek(d.file, offset))
-        got = std::max(0L, m.platform.file_read(d.file, buffer, d.track_bytes));
-    std::memset(buffer + got, 0, d.track_bytes - static_cast<std::size_t>(got));
+// The name the drive starts with: the configured image, else the default name.
+void set_start_name(Machine& m, DiskDrive& d, int drive, int slot) {
+    const std::string& configured = m.config.disk_images[drive];
+    if (configured.empty()) return set_default_name(d, drive, slot);
+    d.image_name.fill('\0');
+    configured.copy(d.image_name.data(), d.image_name.size() - 1);
+}
+
+const SectorOrder& order_of(const DiskDrive& d) {
+    return d.layout.prodos_order ? prodos_sector_order : sector_order;
 }
 
 } // namespace
@@ -73,7 +71,7 @@ void disk_init(Machine& m, int slot) {
     disk.controller.selected_drive = 0;
     for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
         DiskDrive& d = disk.controller.drives[drive];
-        set_default_name(d, drive, slot);
+        set_start_name(m, d, drive, slot);
         d.status &= static_cast<uint8_t>(~DS_DISK_PRESENT);
         d.last_phase = 0;
         d.head_position = 0;
@@ -94,17 +92,17 @@ void open_image(Machine& m, int drive) {
     d.track_bytes = TRACK_BYTES_16;
     d.sectors_per_track = SECTORS_16;
     d.file = NO_FILE;
+    d.layout = {};
+    d.write_failure_reported = false;
     const std::string name(d.image_name.data());
+    const ImageType type = image_type_for_name(name);
     const auto attributes = m.platform.file_attributes(name);
     if (!attributes) {
         d.status = 0;
     } else {
-        bool read_only = (*attributes & FILE_ATTR_READ_ONLY) != 0;
-        int handle = read_only ? NO_FILE : m.platform.file_open(name, FileAccess::read_write);
-        if (handle < 0) {
-            handle = m.platform.file_open(name, FileAccess::read);
-            read_only = true;
-        }
+        // A WOZ image is never written back.
+        bool read_only = (*attributes & FILE_ATTR_READ_ONLY) != 0 || type == ImageType::woz;
+        const int handle = open_image_handle(m, drive, name, read_only);
         if (handle < 0) {
             d.status = 0;
         } else {
@@ -123,6 +121,7 @@ void open_image(Machine& m, int drive) {
         d.track_length = NIBBLE_TRACK_BYTES;
         d.track_bytes = NIBBLE_TRACK_BYTES;
     }
+    if (d.file != NO_FILE) apply_image_type(m, drive, type);
     // The head keeps its place on the ring, unless the ring became shorter than the place.
     if (d.nibble_position >= d.track_length) d.nibble_position = 0;
 }
@@ -133,11 +132,20 @@ void close_image(Machine& m, int drive) {
     if (d.file != NO_FILE) {
         const uint8_t dirty = DS_TRACK_LOADED | DS_TRACK_MODIFIED;
         if ((d.status & dirty) == dirty) write_back_track(m, drive);
-        m.platform.file_close(d.file);
+        close_image_handle(m, drive);
         speaker_click(m);
     }
     d.status &= static_cast<uint8_t>(~DS_DISK_PRESENT);
     d.file = NO_FILE;
+}
+
+void change_image(Machine& m, int drive, std::string_view name) {
+    close_image(m, drive);
+    auto& field = m.disk.controller.drives[drive].image_name;
+    field.fill('\0');
+    name.copy(field.data(), field.size() - 1);
+    // Before the controller starts there is no file to open; the name waits for it.
+    if (m.disk.initialised) open_image(m, drive);
 }
 
 void get_image_name(Machine& m, int drive) {
@@ -150,7 +158,7 @@ void get_image_name(Machine& m, int drive) {
 void set_image_name(Machine& m, int drive) {
     auto& name = m.disk.controller.drives[drive].image_name;
     const auto& buffer = m.disk.image_name_buffer;
-    // The name field holds 63 characters; a longer buffer is cut there.
+    // The editor gives at most 63 characters; a path from elsewhere may be longer.
     const std::size_t length = ::strnlen(buffer.data(), name.size() - 1);
     std::fill(name.begin(), name.end(), '\0');
     std::memcpy(name.data(), buffer.data(), length);
@@ -158,13 +166,13 @@ void set_image_name(Machine& m, int drive) {
 
 void load_track(Machine& m, int drive) {
     DiskDrive& d = m.disk.controller.drives[drive];
-    read_track_bytes(m, d);
+    read_track_bytes(m, drive);
     if (d.image_format == FORMAT_NIBBLES)
         std::memcpy(d.nibble_buffer, m.disk.track_data_buffer, NIBBLE_TRACK_BYTES);
     else
         encode_track(static_cast<uint8_t>(d.head_position / 2), d.sectors_per_track,
                      (d.status & DS_13_SECTOR) != 0, m.disk.track_data_buffer, d.nibble_buffer,
-                     m.disk.sector_work_area);
+                     m.disk.sector_work_area, order_of(d));
     d.status |= DS_TRACK_LOADED;
 }
 
@@ -178,12 +186,11 @@ void write_back_track(Machine& m, int drive) {
     } else {
         // Sectors the decoder does not find keep this track's own bytes from the file, not
         // whatever track passed through the shared buffer last.
-        read_track_bytes(m, d);
+        read_track_bytes(m, drive);
         decode_track(d.nibble_buffer, d.track_length, (d.status & DS_13_SECTOR) != 0, buffer,
-                     m.disk.sector_work_area);
+                     m.disk.sector_work_area, order_of(d));
     }
-    const long offset = static_cast<long>(d.head_position / 2) * d.track_bytes;
-    if (m.platform.file_seek(d.file, offset)) m.platform.file_write(d.file, buffer, d.track_bytes);
+    write_track_bytes(m, drive);
 }
 
 void disk_close_all(Machine& m) {

@@ -3,6 +3,8 @@
 // Drives are numbered 0 (drive 1) and 1 (drive 2).
 #pragma once
 
+#include <string_view>
+
 namespace kelvaron {
 
 struct Machine;
@@ -11,6 +13,9 @@ struct Machine;
 void disk_init(Machine& m, int slot);
 
 void open_image(Machine& m, int drive);
+// Puts another image into the drive, as the drive panel does: the old image is written back
+// and closed, then the new one opened under the given name (cut at the name's room).
+void change_image(Machine& m, int drive, std::string_view name);
 // Writes a modified track back, then closes the file; nothing before the controller started.
 void close_image(Machine& m, int drive);
 void get_image_name(Machine& m, int drive);

@@ -79,14 +79,16 @@ uint8_t* put_chained(uint8_t* out, const uint8_t* main, const uint8_t* aux, int 
     return out;
 }
 
-// Reads the chained values back in the order put_chained wrote them.
-void get_chained(const uint8_t* in, uint8_t* main, uint8_t* aux, int aux_count,
-                 const std::array<uint8_t, 256>& values) {
+// Reads the chained values back in the order put_chained wrote them; returns the last one,
+// which the checksum nibble after them carries.
+uint8_t get_chained(const uint8_t* in, uint8_t* main, uint8_t* aux, int aux_count,
+                    const std::array<uint8_t, 256>& values) {
     uint8_t previous = 0;
     for (int k = aux_count - 1; k >= 0; --k)
         previous = aux[k] = values[*in++] ^ previous;
     for (int i = 0; i < SECTOR_BYTES; ++i)
         previous = main[i] = values[*in++] ^ previous;
+    return previous;
 }
 
 uint8_t* put_data_16(uint8_t* out, const uint8_t* data, uint8_t* work) {
@@ -109,10 +111,11 @@ constexpr uint8_t low_pair(uint8_t aux, int shift) {
     return static_cast<uint8_t>(((aux >> shift) & 1) << 1 | ((aux >> (shift + 1)) & 1));
 }
 
-void get_data_16(const uint8_t* in, uint8_t* data, uint8_t* work) {
+// Returns the value the checksum nibble should carry.
+uint8_t get_data_16(const uint8_t* in, uint8_t* data, uint8_t* work) {
     uint8_t* main = work;
     uint8_t* aux = work + SECTOR_BYTES;
-    get_chained(in, main, aux, AUX_16, six_and_two_values);
+    const uint8_t checksum = get_chained(in, main, aux, AUX_16, six_and_two_values);
     for (int k = 0; k < AUX_16; ++k) {
         const int c = (85 - k) & 0xFF;
         const int b = (171 - k) & 0xFF;
@@ -121,6 +124,7 @@ void get_data_16(const uint8_t* in, uint8_t* data, uint8_t* work) {
         data[b] = static_cast<uint8_t>(main[b] << 2 | low_pair(aux[k], 2));
         data[a] = static_cast<uint8_t>(main[a] << 2 | low_pair(aux[k], 4));
     }
+    return checksum;
 }
 
 uint8_t* put_data_13(uint8_t* out, const uint8_t* data, uint8_t* work) {
@@ -140,10 +144,10 @@ uint8_t* put_data_13(uint8_t* out, const uint8_t* data, uint8_t* work) {
     return put_chained(out, main, aux, AUX_13, five_and_three_table.data());
 }
 
-void get_data_13(const uint8_t* in, uint8_t* data, uint8_t* work) {
+uint8_t get_data_13(const uint8_t* in, uint8_t* data, uint8_t* work) {
     uint8_t* main = work;
     uint8_t* aux = work + SECTOR_BYTES;
-    get_chained(in, main, aux, AUX_13, five_and_three_values);
+    const uint8_t checksum = get_chained(in, main, aux, AUX_13, five_and_three_values);
     for (int group = 0; group < 51; ++group) {
         for (int m = 0; m < 5; ++m) {
             uint8_t low = 0;
@@ -154,6 +158,7 @@ void get_data_13(const uint8_t* in, uint8_t* data, uint8_t* work) {
     }
     data[SECTOR_BYTES - 1] =
         static_cast<uint8_t>(main[SECTOR_BYTES - 1] << 3 | (aux[AUX_13 - 1] & 7));
+    return checksum;
 }
 
 // Index of the next $D5 $AA that is followed by $96 or $AD, at or after from; -1 when the
@@ -170,10 +175,10 @@ int find_prologue(const uint8_t* nibbles, int length, int from) {
 } // namespace
 
 void encode_track(uint8_t track, int sectors, bool thirteen_sector, const uint8_t* source,
-                  uint8_t* destination, uint8_t* work) {
+                  uint8_t* destination, uint8_t* work, const SectorOrder& order) {
     uint8_t* out = put_gap(destination, LEADING_GAP);
     for (int physical = 0; physical < sectors; ++physical) {
-        const uint8_t* data = source + file_sector(physical, thirteen_sector) * SECTOR_BYTES;
+        const uint8_t* data = source + file_sector(physical, thirteen_sector, order) * SECTOR_BYTES;
         out = put_address_field(out, track, static_cast<uint8_t>(physical));
         out = put_gap(out, FIELD_GAP);
         out = put_prologue(out, DATA_MARK);
@@ -185,36 +190,40 @@ void encode_track(uint8_t track, int sectors, bool thirteen_sector, const uint8_
 
 // A data field counts only under the address field right before it: meeting another address
 // field first abandons the sector, and a field cut off by the end of the track is not stored.
-void decode_track(const uint8_t* nibbles, int length, bool thirteen_sector, uint8_t* destination,
-                  uint8_t* work) {
+uint16_t decode_track(const uint8_t* nibbles, int length, bool thirteen_sector,
+                      uint8_t* destination, uint8_t* work, const SectorOrder& order) {
     const int sectors = thirteen_sector ? SECTORS_13 : SECTORS_16;
     const int data_nibbles = thirteen_sector ? DATA_NIBBLES_13 : DATA_NIBBLES_16;
+    const auto& values = thirteen_sector ? five_and_three_values : six_and_two_values;
+    uint16_t good = 0;
     int i = 0;
     for (;;) {
         i = find_prologue(nibbles, length, i);
-        if (i < 0) return;
+        if (i < 0) return good;
         if (nibbles[i + 2] != ADDRESS_MARK) {
             i += 3;
             continue;
         }
         i += 3;
-        if (i + ADDRESS_BODY > length) return;
+        if (i + ADDRESS_BODY > length) return good;
         const int sector = four_and_four(nibbles + i + 4);
         i += ADDRESS_BODY;
         if (sector >= sectors) continue;
         const int data = find_prologue(nibbles, length, i);
-        if (data < 0) return;
+        if (data < 0) return good;
         if (nibbles[data + 2] != DATA_MARK) {
             i = data;
             continue;
         }
         i = data + 3;
-        if (i + data_nibbles > length) return;
-        uint8_t* place = destination + file_sector(sector, thirteen_sector) * SECTOR_BYTES;
-        if (thirteen_sector)
-            get_data_13(nibbles + i, place, work);
-        else
-            get_data_16(nibbles + i, place, work);
+        if (i + data_nibbles > length) return good;
+        uint8_t* place = destination + file_sector(sector, thirteen_sector, order) * SECTOR_BYTES;
+        const uint8_t checksum = thirteen_sector ? get_data_13(nibbles + i, place, work)
+                                                 : get_data_16(nibbles + i, place, work);
+        // The checksum only sorts stored sectors into good and bad; one cut off is stored too.
+        const int checksum_at = i + data_nibbles;
+        if (checksum_at < length && values[nibbles[checksum_at]] == checksum)
+            good |= static_cast<uint16_t>(1u << sector);
     }
 }
 

@@ -1,7 +1,8 @@
 // The conversion between a track's 256-byte sectors and the nibble stream a Disk II reads:
 // DOS 3.3 style tracks (address fields in 4-and-4, data fields in 6-and-2 with XOR chaining,
 // plain $FF gaps) and 13-sector tracks with a 5-and-3 data field of this emulator's own split.
-// No 10-bit self-sync patterns and no checksum checking: the decoder takes what it finds.
+// No 10-bit self-sync patterns. The decoder stores what it finds, checksum or not, and says
+// which sectors' checksums hold. Sector images in DOS or ProDOS order use the same codec.
 #pragma once
 
 #include <array>
@@ -18,13 +19,18 @@ constexpr int TRACK_LENGTH_13 = 5875;
 constexpr int TRACK_BYTES_16 = SECTORS_16 * SECTOR_BYTES;
 constexpr int TRACK_BYTES_13 = SECTORS_13 * SECTOR_BYTES;
 constexpr uint8_t DISK_VOLUME = 254;
+// A nibble image's track: the nibbles of one turn as the drive reads them, $FF after them.
+constexpr int NIBBLE_TRACK_BYTES = 6656;
 
 // Room for 256 main values and up to 256 auxiliary values of one sector.
 constexpr std::size_t SECTOR_WORK_AREA_SIZE = 512;
 
+using SectorOrder = std::array<uint8_t, 16>;
+
 // The file sector that each physical sector of a 16-sector track holds (DOS 3.3 order).
-constexpr std::array<uint8_t, 16> sector_order{0,  7, 14, 6, 13, 5, 12, 4,
-                                               11, 3, 10, 2, 9,  1, 8,  15};
+constexpr SectorOrder sector_order{0, 7, 14, 6, 13, 5, 12, 4, 11, 3, 10, 2, 9, 1, 8, 15};
+// The same for images in ProDOS block order.
+constexpr SectorOrder prodos_sector_order{0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15};
 
 constexpr std::array<uint8_t, 64> six_and_two_table{
     0x96, 0x97, 0x9A, 0x9B, 0x9D, 0x9E, 0x9F, 0xA6, 0xA7, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF, 0xB2, 0xB3,
@@ -55,8 +61,9 @@ constexpr std::array<uint8_t, 256> six_and_two_values = reverse_lookup(six_and_t
 constexpr std::array<uint8_t, 256> five_and_three_values = reverse_lookup(five_and_three_table);
 
 // The file sector that physical sector p holds; 13-sector images keep physical order.
-constexpr int file_sector(int physical, bool thirteen_sector) {
-    return thirteen_sector ? physical : sector_order[physical];
+constexpr int file_sector(int physical, bool thirteen_sector,
+                          const SectorOrder& order = sector_order) {
+    return thirteen_sector ? physical : order[physical];
 }
 
 constexpr int track_length_for(bool thirteen_sector) {
@@ -64,13 +71,15 @@ constexpr int track_length_for(bool thirteen_sector) {
 }
 
 // Builds the track's nibbles (track_length_for(thirteen_sector) of them) into destination
-// from the sectors' bytes in source. work: SECTOR_WORK_AREA_SIZE bytes of scratch.
+// from the sectors' bytes in source, laid out in the given order. work:
+// SECTOR_WORK_AREA_SIZE bytes of scratch.
 void encode_track(uint8_t track, int sectors, bool thirteen_sector, const uint8_t* source,
-                  uint8_t* destination, uint8_t* work);
+                  uint8_t* destination, uint8_t* work, const SectorOrder& order = sector_order);
 
 // Stores every sector found in the first length nibbles into destination, at its file
-// sector's place; the places of sectors not found keep their bytes.
-void decode_track(const uint8_t* nibbles, int length, bool thirteen_sector, uint8_t* destination,
-                  uint8_t* work);
+// sector's place in the given order; the places of sectors not found keep their bytes.
+// Returns the physical sectors stored whose data checksum holds, bit s for sector s.
+uint16_t decode_track(const uint8_t* nibbles, int length, bool thirteen_sector,
+                      uint8_t* destination, uint8_t* work, const SectorOrder& order = sector_order);
 
 } // namespace kelvaron

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "adapter/adapter_kind.h"
+#include "machine/machine_config.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,6 +20,10 @@ struct HostSettings {
     std::optional<int> scale;
     bool audio = true;
     bool stats = false;
+    // Empty: the current folder.
+    std::string rom_folder;
+    // Empty: the drive's default name.
+    std::array<std::string, 2> disk_images;
 };
 
 using EnvironmentLookup = std::function<const char*(const char*)>;
@@ -28,6 +34,11 @@ struct HostSettingsResult {
     std::string error;
 };
 
+// Image and folder settings are checked against the files: they must exist, be of the right
+// kind and, for the images, have a known extension and a header that is accepted.
 HostSettingsResult read_host_settings(const EnvironmentLookup& lookup);
+
+// The part of the settings that shapes the machine.
+MachineConfig machine_config(const HostSettings& settings);
 
 } // namespace kelvaron

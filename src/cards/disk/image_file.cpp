@@ -1,0 +1,186 @@
+// Image files by type. Headerless images keep track t at t × track bytes, sector images in
+// DOS or ProDOS order; a 2IMG image keeps its 35 tracks in the data area its header gives,
+// and nothing is written outside it; a WOZ image is read whole when it opens, its tracks held
+// in memory as nibbles, and never written. Images opened for writing hold an advisory lock.
+// A failed write-back is told once per opened image and makes the run's exit code 1; the
+// machine goes on, the file keeps what it had.
+#include "cards/disk/image_file.h"
+
+#include "cards/disk/woz.h"
+#include "machine/machine.h"
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kelvaron {
+namespace {
+
+constexpr uint8_t SYNC = 0xFF;
+
+std::string quoted_name(const DiskDrive& d) {
+    return "disk image \"" + std::string(d.image_name.data()) + "\"";
+}
+
+// what: the failed step and the track, e.g. "writing track 17 failed".
+void report_write_failure(Machine& m, int drive, const std::string& what) {
+    m.disk.write_failed = true;
+    DiskDrive& d = m.disk.controller.drives[drive];
+    if (d.write_failure_reported) return;
+    d.write_failure_reported = true;
+    m.platform.write_stderr(quoted_name(d) + ": " + what + "; changes to it may be lost\n");
+}
+
+std::string track_words(int track) {
+    return "track " + std::to_string(track);
+}
+
+void refuse(Machine& m, int drive, const std::string& why) {
+    DiskDrive& d = m.disk.controller.drives[drive];
+    m.platform.write_stderr(quoted_name(d) + " is refused: " + why + "\n");
+    m.platform.file_close(d.file);
+    d.file = NO_FILE;
+    d.status = 0;
+    m.disk.held_tracks[drive].reset();
+}
+
+void set_sector_format(DiskDrive& d) {
+    d.image_format = FORMAT_SECTORS;
+    d.track_length = TRACK_LENGTH_16;
+    d.track_bytes = TRACK_BYTES_16;
+}
+
+void set_nibble_format(DiskDrive& d) {
+    d.image_format = FORMAT_NIBBLES;
+    d.track_length = NIBBLE_TRACK_BYTES;
+    d.track_bytes = NIBBLE_TRACK_BYTES;
+}
+
+// Reads the whole file from its start; false when it does not all arrive.
+bool read_whole(Machine& m, int handle, uint8_t* destination, std::size_t size) {
+    return m.platform.file_seek(handle, 0) &&
+           m.platform.file_read(handle, destination, size) == static_cast<long>(size);
+}
+
+void apply_two_img(Machine& m, int drive) {
+    DiskDrive& d = m.disk.controller.drives[drive];
+    uint8_t header[TWO_IMG_HEADER_BYTES] = {};
+    const long size = m.platform.file_size(d.file);
+    long got = 0;
+    if (m.platform.file_seek(d.file, 0)) got = m.platform.file_read(d.file, header, sizeof header);
+    const TwoImgResult result =
+        read_two_img_header(header, static_cast<std::size_t>(std::max(0L, got)),
+                            static_cast<std::size_t>(std::max(0L, size)));
+    if (!result.error.empty()) return refuse(m, drive, result.error);
+    if (result.layout.order == TwoImgLayout::nibbles)
+        set_nibble_format(d);
+    else
+        set_sector_format(d);
+    d.layout.prodos_order = result.layout.order == TwoImgLayout::prodos;
+    d.layout.data_offset = result.layout.data_offset;
+    d.layout.data_tracks = STANDARD_TRACKS;
+    if (result.layout.locked) d.status |= DS_WRITE_PROTECTED;
+}
+
+void apply_woz(Machine& m, int drive) {
+    DiskDrive& d = m.disk.controller.drives[drive];
+    const long size = m.platform.file_size(d.file);
+    if (size < 0) return refuse(m, drive, "its size cannot be read");
+    if (const std::string error = woz_size_error(static_cast<std::size_t>(size)); !error.empty())
+        return refuse(m, drive, error);
+    MemoryBlock file = m.platform.reserve_memory(static_cast<std::size_t>(size) + 1);
+    MemoryBlock tracks = m.platform.reserve_memory(WOZ_TRACKS_BYTES);
+    if (!file || !tracks) return refuse(m, drive, "not enough memory for its tracks");
+    if (!read_whole(m, d.file, file.get(), static_cast<std::size_t>(size)))
+        return refuse(m, drive, "it cannot be read");
+    const WozResult result = read_woz(file.get(), static_cast<std::size_t>(size), tracks.get());
+    if (!result.error.empty()) return refuse(m, drive, result.error);
+    set_nibble_format(d);
+    d.layout.held = true;
+    d.layout.data_tracks = WOZ_TRACKS;
+    d.status |= DS_WRITE_PROTECTED;
+    m.disk.held_tracks[drive] = std::move(tracks);
+}
+
+long track_offset(const DiskDrive& d, int track) {
+    return static_cast<long>(d.layout.data_offset) + static_cast<long>(track) * d.track_bytes;
+}
+
+bool track_in_image(const DiskDrive& d, int track) {
+    return d.layout.data_tracks == 0 || track < d.layout.data_tracks;
+}
+
+} // namespace
+
+int open_image_handle(Machine& m, int drive, const std::string& name, bool& read_only) {
+    if (read_only) return m.platform.file_open(name, FileAccess::read);
+    const int handle = m.platform.file_open(name, FileAccess::read_write);
+    if (handle >= 0 && m.platform.file_lock(handle)) return handle;
+    if (handle >= 0) {
+        m.platform.file_close(handle);
+        const DiskDrive& d = m.disk.controller.drives[drive];
+        m.platform.write_stderr(quoted_name(d) +
+                                " is locked by another program; it opens write-protected\n");
+    }
+    read_only = true;
+    return m.platform.file_open(name, FileAccess::read);
+}
+
+void apply_image_type(Machine& m, int drive, ImageType type) {
+    DiskDrive& d = m.disk.controller.drives[drive];
+    switch (type) {
+    case ImageType::unknown:
+    case ImageType::dsk:
+    case ImageType::thirteen_sector: break;
+    case ImageType::dos_order: set_sector_format(d); break;
+    case ImageType::prodos_order:
+        set_sector_format(d);
+        d.layout.prodos_order = true;
+        break;
+    case ImageType::nibbles: set_nibble_format(d); break;
+    case ImageType::two_img: apply_two_img(m, drive); break;
+    case ImageType::woz: apply_woz(m, drive); break;
+    }
+}
+
+void read_track_bytes(Machine& m, int drive) {
+    const DiskDrive& d = m.disk.controller.drives[drive];
+    uint8_t* buffer = m.disk.track_data_buffer;
+    const int track = d.head_position / 2;
+    long got = 0;
+    if (d.layout.held) {
+        if (track < WOZ_TRACKS) {
+            std::memcpy(buffer, m.disk.held_tracks[drive].get() + track * NIBBLE_TRACK_BYTES,
+                        NIBBLE_TRACK_BYTES);
+            got = NIBBLE_TRACK_BYTES;
+        }
+    } else if (d.file != NO_FILE && track_in_image(d, track) &&
+               m.platform.file_seek(d.file, track_offset(d, track))) {
+        got = std::max(0L, m.platform.file_read(d.file, buffer, d.track_bytes));
+    }
+    const uint8_t missing = d.image_format == FORMAT_NIBBLES ? SYNC : 0;
+    std::memset(buffer + got, missing, d.track_bytes - static_cast<std::size_t>(got));
+}
+
+void write_track_bytes(Machine& m, int drive) {
+    const DiskDrive& d = m.disk.controller.drives[drive];
+    const int track = d.head_position / 2;
+    if (!track_in_image(d, track)) return;
+    if (!m.platform.file_seek(d.file, track_offset(d, track)))
+        report_write_failure(m, drive, "seeking to " + track_words(track) + " failed");
+    else if (m.platform.file_write(d.file, m.disk.track_data_buffer, d.track_bytes) !=
+             d.track_bytes)
+        report_write_failure(m, drive, "writing " + track_words(track) + " failed");
+}
+
+void close_image_handle(Machine& m, int drive) {
+    DiskDrive& d = m.disk.controller.drives[drive];
+    const bool closed = m.platform.file_close_checked(d.file);
+    if (!closed && !(d.status & DS_WRITE_PROTECTED))
+        report_write_failure(
+            m, drive, "closing it failed (head on " + track_words(d.head_position / 2) + ")");
+    d.file = NO_FILE;
+    m.disk.held_tracks[drive].reset();
+}
+
+} // namespace kelvaron

@@ -1,0 +1,28 @@
+#include "shell/rom_files.h"
+
+#include "machine/machine.h"
+#include "platform/platform.h"
+#include "shell/errors.h"
+
+namespace kelvaron {
+
+std::string rom_file_path(const Machine& m, const char* name) {
+    const std::string& folder = m.config.rom_folder;
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+void load_rom_file(Machine& m, const char* name, uint8_t* destination, std::size_t size,
+                   const RomFileErrors& errors) {
+    const std::string path = rom_file_path(m, name);
+    // Asked first: opening a FIFO would wait for a writer, and a folder is no missing file.
+    if (m.platform.file_kind(path) == FileKind::other) fatal_error(m, errors.bad_file);
+    const int handle = m.platform.file_open(path, FileAccess::read);
+    if (handle < 0) fatal_error(m, errors.missing);
+    const long got = m.platform.file_read(handle, destination, size);
+    m.platform.file_close(handle);
+    if (got < 0) fatal_error(m, errors.bad_file);
+    if (static_cast<std::size_t>(got) < size) fatal_error(m, errors.bad_image);
+}
+
+} // namespace kelvaron
