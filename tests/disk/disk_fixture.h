@@ -3,6 +3,8 @@
 // machine on it with the controller's switches at hand. The host counts writes and clicks.
 #pragma once
 
+#include "support/machine_fixture.h"
+
 #include "bus/memory.h"
 #include "cards/disk/nibble_codec.h"
 #include "hosts/headless/headless_platform.h"
@@ -17,18 +19,7 @@ namespace kelvaron::disk_test {
 
 using Bytes = std::vector<uint8_t>;
 
-class ScratchDirectory {
-  public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-    std::filesystem::path previous_;
-};
+using ScratchDirectory = test::ScratchFolder;
 
 void write_bytes(const std::filesystem::path& path, const Bytes& bytes);
 Bytes read_bytes(const std::filesystem::path& path);

@@ -313,6 +313,114 @@ TEST_F(WindowTest, CtrlShiftCCopiesTheTextScreen) {
     EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 24) << copied;
 }
 
+// The source side of an XDND drag and drop, as a file manager plays it: enter, position, drop,
+// then the file list handed over as the selection's text/uri-list. False when the target
+// does not take it within a few seconds.
+bool xdnd_drop(Display* display, Window target, const std::string& uri_list) {
+    const Window source =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    auto atom = [&](const char* name) { return XInternAtom(display, name, False); };
+    const Atom selection = atom("XdndSelection");
+    const Atom uri = atom("text/uri-list");
+    XSetSelectionOwner(display, selection, source, CurrentTime);
+    auto send = [&](const char* message, long l1, long l2, long l3, long l4) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.display = display;
+        event.xclient.window = target;
+        event.xclient.message_type = atom(message);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(source);
+        event.xclient.data.l[1] = l1;
+        event.xclient.data.l[2] = l2;
+        event.xclient.data.l[3] = l3;
+        event.xclient.data.l[4] = l4;
+        XSendEvent(display, target, False, NoEventMask, &event);
+        XFlush(display);
+    };
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, target, DefaultRootWindow(display), 50, 50, &x, &y, &child);
+    send("XdndEnter", 5L << 24, static_cast<long>(uri), 0, 0);
+    send("XdndPosition", 0, static_cast<long>(x) << 16 | y, CurrentTime,
+         static_cast<long>(atom("XdndActionCopy")));
+    bool dropped = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!XPending(display)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == ClientMessage && event.xclient.message_type == atom("XdndStatus") &&
+            !dropped) {
+            send("XdndDrop", 0, CurrentTime, 0, 0);
+            dropped = true;
+        } else if (event.type == SelectionRequest) {
+            const XSelectionRequestEvent& request = event.xselectionrequest;
+            XChangeProperty(display, request.requestor, request.property, request.target, 8,
+                            PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(uri_list.data()),
+                            static_cast<int>(uri_list.size()));
+            XEvent reply{};
+            reply.xselection.type = SelectionNotify;
+            reply.xselection.requestor = request.requestor;
+            reply.xselection.selection = request.selection;
+            reply.xselection.target = request.target;
+            reply.xselection.property = request.property;
+            reply.xselection.time = request.time;
+            XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+            XFlush(display);
+        } else if (event.type == ClientMessage &&
+                   event.xclient.message_type == atom("XdndFinished")) {
+            XDestroyWindow(display, source);
+            return true;
+        }
+    }
+    XDestroyWindow(display, source);
+    return false;
+}
+
+// An image dropped on the window goes into drive 1 as the drive panel would put it there: the
+// old image's written track goes back into its file first; the title names the new image.
+TEST_F(WindowTest, ADroppedImageReplacesDriveOnesAfterWritingItBack) {
+    std::vector<uint8_t> system_rom = rom(DISK_WRITE_TEST_ROM);
+    ASSERT_EQ(system_rom.size(), 12288u);
+    const std::vector<uint8_t> track(TRACK_BYTES_16, 0xA5);
+    std::vector<uint8_t> nibbles(TRACK_LENGTH_16);
+    uint8_t work[SECTOR_WORK_AREA_SIZE];
+    encode_track(0, SECTORS_16, false, track.data(), nibbles.data(), work);
+    std::copy(nibbles.begin(), nibbles.end(), system_rom.begin() + 0x1000);
+    folder.write("AADisk6.dsk", std::vector<uint8_t>(143360, 0));
+    folder.write("dropped.dsk", std::vector<uint8_t>(143360, 0x22));
+    ASSERT_TRUE(launch(system_rom));
+    wait_while_running(PAST_THE_BANNER);
+    ASSERT_TRUE(emulator->running());
+
+    Display* display = XOpenDisplay(display_name->c_str());
+    ASSERT_NE(display, nullptr);
+    const Window window = find_window(display, DefaultRootWindow(display), "Kelvaron");
+    ASSERT_NE(window, 0u);
+    const std::string uri = "file://" + (folder.path() / "dropped.dsk").string() + "\r\n";
+    EXPECT_TRUE(xdnd_drop(display, window, uri));
+    bool titled = false;
+    for (int i = 0; i < 40 && !titled; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        titled = find_window(display, DefaultRootWindow(display), "Kelvaron - 1: dropped.dsk") != 0;
+    }
+    XCloseDisplay(display);
+    EXPECT_TRUE(titled) << output();
+    const std::vector<uint8_t> image = folder.read("AADisk6.dsk");
+    ASSERT_EQ(image.size(), 143360u);
+    EXPECT_TRUE(std::equal(track.begin(), track.end(), image.begin()))
+        << "the old image's track was not written back\n"
+        << output();
+    EXPECT_EQ(emulator->stop(), 0) << output();
+    EXPECT_EQ(folder.read("dropped.dsk"), std::vector<uint8_t>(143360, 0x22))
+        << "nothing was written to the new image";
+}
+
 // The program ends from outside while drive 1 holds a written track that is not back in the
 // image yet (the motor is still on): the orderly shutdown writes it back first. When the
 // display went away, the exit code is 1 with one line saying why.

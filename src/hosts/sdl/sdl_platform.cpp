@@ -2,6 +2,7 @@
 
 #include "adapter/screenshot.h"
 #include "bus/memory.h"
+#include "cards/disk/drives.h"
 #include "display/screen_copy.h"
 #include "host/keyboard.h"
 #include "host/scan_codes.h"
@@ -14,6 +15,7 @@
 #include "machine/events.h"
 #include "machine/machine.h"
 #include "machine/run_loop.h"
+#include "panels/panels.h"
 #include "shell/startup.h"
 
 #include <csignal>
@@ -179,6 +181,10 @@ void SdlPlatform::serve_events(int timeout_ms) {
             input_queue_.push({HostInput::Kind::quit});
             continue;
         }
+        if (event.type == SDL_DROPFILE) {
+            take_drop(event.drop.file);
+            continue;
+        }
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             input_.release_all();
         if (window_.handle_event(event)) continue;
@@ -201,6 +207,32 @@ void SdlPlatform::present_latest_frame() {
     if (presented_sequence_ == 0) return;
     window_.present(front_frame_);
     if (fresh) ++frames_;
+}
+
+// A file dropped on the window goes into drive 1, or drive 2 with Shift held.
+void SdlPlatform::take_drop(char* file) {
+    if (file == nullptr) return;
+    const int drive = (SDL_GetModState() & KMOD_SHIFT) != 0 ? 1 : 0;
+    {
+        std::lock_guard lock(window_mutex_);
+        drops_.emplace_back(drive, file);
+    }
+    drops_pending_.store(true, std::memory_order_release);
+    SDL_free(file);
+}
+
+// As the drive panel would change the image: the old one written back and closed first. A
+// drop waits while a panel is open, since the drive panel may hold the drive's file closed.
+void SdlPlatform::insert_dropped_images(Machine& m) {
+    if (!drops_pending_.load(std::memory_order_acquire) || panel_open(m)) return;
+    std::deque<std::pair<int, std::string>> drops;
+    {
+        std::lock_guard lock(window_mutex_);
+        drops.swap(drops_);
+        drops_pending_.store(false, std::memory_order_relaxed);
+    }
+    for (const auto& [drive, path] : drops)
+        change_image(m, drive, path);
 }
 
 // What the emulation thread left for the window: the text to copy, a new title.
@@ -288,6 +320,7 @@ void SdlPlatform::fire_due_ticks(Machine& m) {
 }
 
 void SdlPlatform::deliver_input(Machine& m) {
+    insert_dropped_images(m);
     while (const auto input = input_queue_.pop()) {
         switch (input->kind) {
         case HostInput::Kind::scan_byte: keyboard_byte(m, input->byte); break;

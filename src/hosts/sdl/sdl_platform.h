@@ -60,6 +60,8 @@ class SdlPlatform : public Platform {
     void serve_events(int timeout_ms);
     void present_latest_frame();
     void serve_window_requests();
+    void take_drop(char* file);
+    void insert_dropped_images(Machine& m);
     void publish_title(const Machine& m);
     void publish_title_if_due(const Machine& m);
     void take_screenshot();
@@ -102,6 +104,9 @@ class SdlPlatform : public Platform {
     bool title_changed_ = false;
     std::string clipboard_text_;
     bool clipboard_ready_ = false;
+    // Image files dropped on the window, by drive.
+    std::deque<std::pair<int, std::string>> drops_;
+    std::atomic<bool> drops_pending_{false};
 
     std::mutex mutex_;
     std::condition_variable changed_;
