@@ -22,17 +22,19 @@ rdkey:  phx
         pla
         pha
         jsr read_hook
-        tax
-        pla
+        tax                    ; the key
         ldy CH
+        pla                    ; the character that was under the cursor
         pha
         and #$3F
         ora #$40
         cmp (BASL),y
-        pla
         bne @restored
+        pla
+        pha
         sta (BASL),y
 @restored:
+        pla
         txa
         ply
         plx

@@ -75,8 +75,18 @@ irq:    sta ACC
         cld
         jmp (BRK_VECTOR)
 
-; Where $03F0 points after a cold start: "BRK AT ADDR", then the monitor.
+; Where $03F0 points after a cold start: "BRK AT ADDR", then the monitor. A BRK in a slot's
+; ROM page is most likely output or input sent to a slot without firmware: the report
+; then goes to the screen, and input comes from the keyboard again.
 report_break:
+        lda PCH
+        cmp #$C1
+        bcc @report
+        cmp #$D0
+        bcs @report
+        jsr SETVID
+        jsr SETKBD
+@report:
         jsr new_line
         ldx #<MSG_BREAK
         jsr print_message
