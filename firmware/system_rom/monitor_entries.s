@@ -28,12 +28,12 @@ segment_start:
         at GBASCALC
         jmp gbascalc
 
-        at NXTCOL               ; the next colour, three on
+; NXTCOL: COLOR three colours on. SETCOL: A = colour 0-15; COLOR gets it in both nibbles.
+        at NXTCOL
         lda COLOR
         clc
         adc #3
         here SETCOL
-; SETCOL: A = colour 0-15; COLOR gets it in both nibbles.
         and #$0F
         sta COLOR
         asl a
@@ -46,7 +46,8 @@ segment_start:
         at SCRN
         jmp scrn
 
-        at PRNTYX              ; Y, A, X as hex
+; PRNTYX: Y and X as hex; PRNTAX: A and X; PRNTX: X. PRBLNK: three blanks; PRBL2: X.
+        at PRNTYX
         tya
         here PRNTAX
         jsr PRBYTE
@@ -54,9 +55,9 @@ segment_start:
         txa
         jmp PRBYTE
         here PRBLNK
-        ldx #3                 ; three blanks
+        ldx #3
         here PRBL2
-        jmp prbl2              ; X blanks
+        jmp prbl2
 
 ; X = paddle 0-3: Y = its count after a trigger, 0-255. The paddle stays set for as many
 ; reads as its position, so the count is the position.
