@@ -217,6 +217,11 @@ cout:   jmp (CSWL)
         at COUT1
         jmp cout1
 
+; A program that wants to know whether it runs on an Apple IIgs sets the carry and calls
+; $FE1F: there it is cleared, on every earlier model this is an RTS that keeps it.
+        at $FE1F
+        rts
+
         at MOVE
         jmp move
         at VERIFY

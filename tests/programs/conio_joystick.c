@@ -1,5 +1,7 @@
-/* Console and joystick: text placed with gotoxy, cprintf and reverse video, a key read
-   with cgetc, then the joystick driver read once after each key. */
+/* Console and joystick: the machine the run-time library finds, text placed with gotoxy,
+   cprintf and reverse video, a key read with cgetc, then the joystick driver read once
+   after each key. */
+#include <apple2.h>
 #include <conio.h>
 #include <joystick.h>
 
@@ -18,6 +20,7 @@ int main(void) {
     unsigned char width, height, key, x, y, row;
     clrscr();
     cputsxy(0, 0, "CONIO");
+    cprintf(" MACHINE %02X", get_ostype());
     gotoxy(10, 2);
     cprintf("NUMBER %d HEX %04X", -1234, 0xBEEF);
     gotoxy(3, 4);

@@ -53,7 +53,7 @@ TEST_F(Programs, ConioPlacesTextReadsAKeyAndTheJoystick) {
                "scan 0F\ntype 5\nscan 8F\n" // up with button 0 (Tab) held
                "wait 200\ndump-memory memory.bin\n");
     const Memory m = memory();
-    EXPECT_EQ(text_row(m, 0), "CONIO");
+    EXPECT_EQ(text_row(m, 0), "CONIO MACHINE 11") << "the identification bytes of a II+";
     EXPECT_EQ(text_row(m, 2), "          NUMBER -1234 HEX BEEF");
     const uint16_t row4 = text_row_address(4);
     EXPECT_EQ(m[row4 + 3], 'I' & 0x3F) << "reverse video";
