@@ -1,6 +1,6 @@
-/* The TGI drivers: lines, a bar and a circle in several colours on the high-resolution
-   screen, pixels read back, then a bar on the low-resolution screen; what was read back is
-   shown on the text screen at the end. */
+/* The TGI drivers: lines, a bar, a circle and text (drawn as shapes) in several colours on
+   the high-resolution screen, pixels read back, then a bar on the low-resolution screen;
+   what was read back is shown on the text screen at the end. */
 #include <conio.h>
 #include <tgi.h>
 
@@ -31,6 +31,8 @@ int main(void) {
     tgi_line(0, 191, 191, 0);
     tgi_setcolor(TGI_COLOR_BLUE);
     tgi_circle(210, 120, 30);
+    tgi_setcolor(TGI_COLOR_WHITE);
+    tgi_outtextxy(100, 150, "AB");
     hires_pixels[0] = tgi_getpixel(140, 50);
     hires_pixels[1] = tgi_getpixel(141, 50);
     hires_pixels[2] = tgi_getpixel(21, 25);

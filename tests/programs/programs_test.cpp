@@ -115,6 +115,13 @@ TEST_F(Programs, TheTgiDriversDrawLinesBarsAndACircle) {
     EXPECT_TRUE(point_lit(hires, 210, 90)) << "blue circle, top";
     for (int x = 185; x < 236; ++x)
         ASSERT_FALSE(point_lit(hires, x, 120)) << "inside the circle, x " << x;
+    // "AB" from (100, 143) to (111, 149), seven rows high: the A's top and its bar.
+    EXPECT_TRUE(point_lit(hires, 102, 143)) << "the top of the A";
+    for (int x = 100; x <= 104; ++x)
+        EXPECT_TRUE(point_lit(hires, x, 147)) << "the bar of the A, x " << x;
+    EXPECT_FALSE(point_lit(hires, 102, 146)) << "inside the A";
+    EXPECT_TRUE(point_lit(hires, 107, 149)) << "the foot of the B";
+    EXPECT_FALSE(point_lit(hires, 102, 150)) << "below the text";
 
     const Memory lores = memory("lores.bin");
     for (int row : {3, 4}) {
