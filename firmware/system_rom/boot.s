@@ -92,7 +92,7 @@ boot_slot:
 
 @unreadable:
         ldy #<MSG_UNREADABLE
-fail:   lda MOTOR_OFF,x        ; Y = the message
+fail:   lda MOTOR_OFF,x        ; Y = the message to print
         tya
         tax
         jmp print_message
