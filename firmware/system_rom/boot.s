@@ -7,8 +7,8 @@
 .include "apple.inc"
 .include "disk.inc"
 
-.export boot_slot
-.import print, crout
+.export boot_slot, controller_in_slot
+.import print_message, MSG_NO_CONTROLLER, MSG_NO_DISK, MSG_UNREADABLE
 
 SLOT_PAGE  = $3A              ; $Cn00, the controller ROM
 SLOT16     = $2B
@@ -18,29 +18,12 @@ PROBE      = 64               ; nibbles that tell an empty drive from a disk
 SEARCH_PAGES = 80            ; times 256 nibbles: about three turns of a track
 STEPS      = 164              ; half-tracks stepped down: more than the head can be away
 
-.segment "CODE"
+.segment "START_CODE"
 
 ; A = slot number (1-7).
 boot_slot:
-        and #7
-        beq @not_controller
-        ora #$C0
-        sta SLOT_PAGE + 1
-        asl a
-        asl a
-        asl a
-        asl a
-        sta SLOT16
-        lda #0
-        sta SLOT_PAGE
-        ldx #3
-@signature:
-        ldy signature_offsets,x
-        lda (SLOT_PAGE),y
-        cmp signature_bytes,x
+        jsr controller_in_slot
         bne @not_controller
-        dex
-        bpl @signature
 
         ldx SLOT16
         lda DRIVE_1,x
@@ -64,14 +47,12 @@ boot_slot:
         bne @disk
         dey
         bne @probe
-        lda #<no_disk
-        ldy #>no_disk
+        ldy #<MSG_NO_DISK
         jmp fail
 
 @not_controller:
-        lda #<no_controller
-        ldy #>no_controller
-        jmp print
+        ldx #<MSG_NO_CONTROLLER
+        jmp print_message
 
 ; Looks for the address field of track 0, sector 0: $D5 $AA $96, two volume nibbles,
 ; then $AA $AA $AA $AA for track and sector 0 in 4-and-4. The loops read each nibble
@@ -110,12 +91,37 @@ boot_slot:
         jmp (SLOT_PAGE)
 
 @unreadable:
-        lda #<unreadable
-        ldy #>unreadable
-fail:   pha
-        lda MOTOR_OFF,x
-        pla
-        jmp print
+        ldy #<MSG_UNREADABLE
+fail:   lda MOTOR_OFF,x        ; Y = the message to print
+        tya
+        tax
+        jmp print_message
+
+; A = slot number: Z set when the slot's ROM carries the disk controller's signature; then
+; SLOT_PAGE points at that ROM and SLOT16 holds slot * 16.
+controller_in_slot:
+        and #7
+        beq @none
+        ora #$C0
+        sta SLOT_PAGE + 1
+        asl a
+        asl a
+        asl a
+        asl a
+        sta SLOT16
+        stz SLOT_PAGE
+        ldx #3
+@signature:
+        ldy signature_offsets,x
+        lda (SLOT_PAGE),y
+        cmp signature_bytes,x
+        bne @end
+        dex
+        bpl @signature
+        lda #0
+@end:   rts
+@none:  lda #1                 ; Z clear: slot 0 holds no controller
+        rts
 
 ; The next nibble (bit 7 set) in A; X = slot * 16.
 next_nibble:
@@ -125,7 +131,3 @@ next_nibble:
 
 signature_offsets: .byte $01, $03, $05, $07
 signature_bytes:   .byte $20, $00, $03, $3C
-
-no_controller: .byte "NO DISK CONTROLLER IN THAT SLOT", CHAR_RETURN, 0
-no_disk:       .byte "NO DISK IN THE DRIVE", CHAR_RETURN, 0
-unreadable:    .byte "THE DISK CANNOT BE READ", CHAR_RETURN, 0

@@ -1,235 +1,200 @@
 ; Text screen output: the 40 x 24 text page 1 at $0400, rows interleaved in three groups
-; of eight. Output goes through the text window ($20-$23); the cursor is CH/CV with BASL/
-; BASH pointing at the start of the cursor row, inside the window.
+; of eight. Output goes through the text window ($20-$23); the cursor is CH (within the
+; window) and CV, with BASL/BASH pointing at the start of the cursor row inside the window.
+; Also the screen set-up calls (INIT, SETTXT, SETGR, SETWND, TABV), the bell and the
+; output and input hooks.
 
 .include "apple.inc"
 
-.export init_screen, home, vtab, cout, cout1, crout, prbyte, prhex, bell, beep, print
+.export row_low, row_high, bascalc, vidout, cout1, scroll, clreop, home, bell1, prbl2
+.export init, settxt, setgr, setwnd, tabv, point_hook
 
-TEXT_PAGE = $04
-SCROLL_FROM = $2A             ; second row pointer while scrolling
-CHARACTER   = $35             ; the character COUT1 is writing
-STRING      = $2C             ; the string PRINT is writing
+.segment "SCREEN_CODE"
 
-.segment "CODE"
+; A = text row 0-23: A = the low byte of its start, (row mod 8) / 2 * 256 being the rest.
+; Keeps X and Y.
+row_low:
+        phy
+        pha
+        and #$18
+        lsr a
+        lsr a
+        lsr a
+        tay
+        pla
+        lsr a                  ; carry: an odd row, in the second half of its 256 bytes
+        lda thirds,y
+        bcc @even
+        ora #$80
+@even:  ply
+        rts
+thirds: .byte $00, $28, $50
 
-; Full window, normal text, output to the screen and input from the keyboard.
-.import keyin
-init_screen:
+; A = text row 0-23: A = the high byte of its start on page 1. Keeps X and Y.
+row_high:
+        and #$07
+        lsr a
+        ora #$04
+        rts
+
+; BASCALC: BASL/BASH <- start of text row A on page 1. Keeps A, X and Y.
+bascalc:
+        pha
+        jsr row_low
+        sta BASL
+        pla
+        pha
+        jsr row_high
+        sta BASH
+        pla
+        rts
+
+; COUT1: the character in A on the screen, with the inverse mask for the printable ones
+; ($A0-$FF); see VIDOUT for the rest. Keeps A, X and Y.
+cout1:  pha
+        sty YSAV1
+        cmp #CHAR_SPACE
+        bcc @put
+        and INVFLG
+@put:   jsr vidout
+        ldy YSAV1
+        pla
+        rts
+
+; VIDOUT: A is a screen code or a control character. Return, line feed, backspace and bell
+; ($8D, $8A, $88, $87) act, the other controls ($80-$9F) are ignored, and everything else is
+; stored at the cursor, which moves on (to the next row at the window's right edge).
+; Keeps X.
+vidout: cmp #CHAR_SPACE
+        bcs @store
+        cmp #$80
+        bcc @store             ; inverse and flashing codes, stored as they are
+        cmp #CHAR_RETURN
+        bne @not_return
+        jmp CR
+@not_return:
+        cmp #CHAR_LINEFEED
+        bne @not_linefeed
+        jmp LF
+@not_linefeed:
+        cmp #CHAR_BACKSPACE
+        bne @not_backspace
+        jmp BS
+@not_backspace:
+        cmp #CHAR_BELL
+        bne @ignored
+        jmp bell1
+@ignored:
+        rts
+@store: ldy CH
+        sta (BASL),y
+        inc CH
+        lda CH
+        cmp WNDWDTH
+        bcc @ignored
+        jmp CR
+
+; SCROLL: moves the window's rows up by one and blanks its last row. The cursor row CV
+; stays; BASL/BASH point at it. Keeps X.
+scroll: lda WNDTOP
+@row:   pha                    ; the row being filled
+        jsr VTABZ
+        lda BASL
+        sta BAS2L
+        lda BASH
+        sta BAS2H
+        pla
+        inc a
+        cmp WNDBTM
+        bcs @last
+        pha
+        jsr VTABZ              ; the row below it
+        ldy WNDWDTH
+        dey
+@copy:  lda (BASL),y
+        sta (BAS2L),y
+        dey
+        bpl @copy
+        pla
+        bra @row
+@last:  ldy #0
+        jsr CLEOLZ
+        jmp VTAB
+
+; CLREOP: blanks the window from the cursor to its end; the cursor stays. Keeps X.
+clreop: ldy CH
+        lda CV
+@row:   pha
+        jsr VTABZ
+        jsr CLEOLZ
+        ldy #0
+        pla
+        inc a
+        cmp WNDBTM
+        bcc @row
+        jmp VTAB
+
+; HOME: blanks the window and puts the cursor in its top left corner. Keeps X.
+home:   lda WNDTOP
+        sta CV
+        stz CH
+        jmp clreop
+
+; BELL1: about a tenth of a second of a 1 kHz tone on the speaker. Keeps X and Y.
+bell1:  phx
+        phy
+        ldy #200
+@cycle: lda #$0C               ; half a millisecond of delay
+        jsr WAIT
+        lda SPKR
+        dey
+        bne @cycle
+        ply
+        plx
+        rts
+
+; PRBL2: X blanks (256 when X = 0); returns X = 0.
+prbl2:  lda #CHAR_SPACE
+        jsr COUT
+        dex
+        bne prbl2
+        rts
+
+; INIT: text page 1, full screen, low resolution; then SETTXT: text, the window the whole
+; screen, the cursor on the bottom row. SETGR: mixed low-resolution graphics with the top
+; 40 rows black and the window on the four text rows below them. SETWND: the window from
+; row A to the bottom, full width, the cursor on the bottom row. TABV: the cursor on row A.
+init:   lda MIXCLR
+        lda LORES
+        lda LOWSCR
+settxt: lda TXTSET
         lda #0
-        sta WNDLFT
-        sta WNDTOP
+        bra setwnd
+setgr:  lda MIXSET
+        lda LORES
+        lda TXTCLR
+        jsr CLRTOP
+        lda #20
+setwnd: sta WNDTOP
+        stz WNDLFT
         lda #40
         sta WNDWDTH
         lda #24
         sta WNDBTM
-        lda #$FF
-        sta INVFLG
-        lda #<cout1
-        sta CSWL
-        lda #>cout1
-        sta CSWH
-        lda #<keyin
-        sta KSWL
-        lda #>keyin
-        sta KSWH
+        lda #23
+tabv:   sta CV
+        jmp VTAB
+
+; INPORT and OUTPORT: X = the hook (KSWL or CSWL), Y = the low byte of the keyboard or
+; screen routine in page $FD, A = slot: 0 for the keyboard or the screen, else $Cn00.
+point_hook:
+        and #$07
+        beq @own
+        ora #$C0
+        sta 1,x
+        stz 0,x
         rts
-
-; BASL/BASH <- start of text row A (0-23): $0400 + (A mod 8) * 128 + (A div 8) * 40.
-row_base:
-        pha
-        and #7
-        lsr a
-        ora #TEXT_PAGE
-        sta BASH
-        pla
-        pha
-        and #$18
-        sta BASL
-        asl a
-        asl a
-        adc BASL               ; carry clear: the sums stay below 256
-        sta BASL
-        pla
-        lsr a
-        lda #0
-        ror a
-        ora BASL
-        sta BASL
+@own:   sty 0,x
+        lda #>COUT1
+        sta 1,x
         rts
-
-; BASL/BASH for the cursor row CV, moved right by the window's left edge.
-vtab:   pha
-        lda CV
-        jsr row_base
-        clc
-        lda BASL
-        adc WNDLFT
-        sta BASL
-        pla
-        rts
-
-; Clears the window and puts the cursor in its top left corner. Keeps A, X, Y.
-home:   pha
-        tya
-        pha
-        lda WNDTOP
-        sta CV
-@row:   jsr vtab
-        jsr clear_row
-        inc CV
-        lda CV
-        cmp WNDBTM
-        bcc @row
-        lda WNDTOP
-        sta CV
-        lda #0
-        sta CH
-        jsr vtab
-        pla
-        tay
-        pla
-        rts
-
-; Blanks the cursor row inside the window. Changes Y.
-clear_row:
-        lda #CHAR_SPACE
-        ldy WNDWDTH
-@blank: dey
-        sta (BASL),y
-        bne @blank
-        rts
-
-; Output through the hook at CSWL; COUT1 is the screen itself.
-cout:   jmp (CSWL)
-
-; Writes the character in A at the cursor (with the inverse mask) and moves on; handles
-; return, line feed, backspace and bell. Keeps A, X, Y.
-cout1:  pha
-        sta CHARACTER
-        tya
-        pha
-        lda CHARACTER
-        cmp #CHAR_SPACE
-        bcc @control
-        and INVFLG
-        ldy CH
-        sta (BASL),y
-        iny
-        sty CH
-        cpy WNDWDTH
-        bcc @done
-        jsr newline
-        jmp @done
-@control:
-        cmp #CHAR_RETURN
-        bne @not_return
-        jsr newline
-        jmp @done
-@not_return:
-        cmp #CHAR_LINEFEED
-        bne @not_linefeed
-        jsr line_down
-        jmp @done
-@not_linefeed:
-        cmp #CHAR_BACKSPACE
-        bne @not_backspace
-        lda CH
-        beq @done
-        dec CH
-        jmp @done
-@not_backspace:
-        cmp #CHAR_BELL
-        bne @done
-        jsr beep
-@done:  pla
-        tay
-        pla
-        rts
-
-newline:
-        lda #0
-        sta CH
-line_down:
-        inc CV
-        lda CV
-        cmp WNDBTM
-        bcc @same
-        dec CV
-        jsr scroll
-@same:  jmp vtab
-
-; Moves the window's rows up by one and blanks the bottom row.
-scroll: lda WNDTOP
-        sta CV
-@row:   jsr vtab
-        lda BASL
-        sta SCROLL_FROM
-        lda BASH
-        sta SCROLL_FROM + 1
-        inc CV
-        lda CV
-        cmp WNDBTM
-        bcs @last
-        jsr vtab
-        ldy WNDWDTH
-@copy:  dey
-        lda (BASL),y
-        sta (SCROLL_FROM),y
-        tya
-        bne @copy
-        jmp @row
-@last:  dec CV
-        jsr vtab
-        jmp clear_row
-
-crout:  lda #CHAR_RETURN
-        jmp cout
-
-; Prints A as two hex digits; PRHEX prints its low four bits. Keeps X and Y.
-prbyte: pha
-        lsr a
-        lsr a
-        lsr a
-        lsr a
-        jsr prhex
-        pla
-prhex:  and #$0F
-        ora #'0' | $80
-        cmp #('9' | $80) + 1
-        bcc @digit
-        adc #6                 ; carry set: + 7 takes $BA to $C1, "A"
-@digit: jmp cout
-
-bell:   lda #CHAR_BELL
-        jmp cout
-
-; About a tenth of a second of a 1 kHz tone on the speaker. Keeps X and Y.
-beep:   tya
-        pha
-        txa
-        pha
-        ldy #200
-@cycle: lda #$0C               ; half a millisecond of delay
-        jsr wait
-        lda SPKR
-        dey
-        bne @cycle
-        pla
-        tax
-        pla
-        tay
-        rts
-
-; Prints the string at A (low) / Y (high), ended by a zero byte.
-print:  sta STRING
-        sty STRING + 1
-        ldy #0
-@next:  lda (STRING),y
-        beq @end
-        jsr cout
-        iny
-        bne @next
-@end:   rts
-
-.import wait
