@@ -3,6 +3,7 @@
 #include "machine/machine.h"
 #include "hosts/headless/headless_platform.h"
 #include "hosts/headless/script.h"
+#include "hosts/serial/open_serial_device.h"
 #include "hosts/common/run_statistics.h"
 #include "shell/options.h"
 #include "shell/startup.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     }
 
     HeadlessPlatform platform(true, settings.adapter);
+    platform.set_serial_device(open_serial_device_or_exit(settings.serial));
     if (!audio_path.empty()) platform.capture_audio();
     auto machine = std::make_unique<Machine>(platform);
     const auto started = std::chrono::steady_clock::now();

@@ -1,5 +1,6 @@
 #include "cpu/events.h"
 
+#include "cards/serial/serial_card.h"
 #include "cpu/cpu.h"
 #include "display/display.h"
 #include "machine/machine.h"
@@ -68,6 +69,7 @@ EventOutcome dispatch_events(Machine& m) {
         case 0x04: quit(m);
         case EV_RESET:
             clear_event(m, EV_RESET);
+            ssc_reset(m);
             reset(m);
             return EventOutcome::run_next_unchecked;
         case EV_PANEL: return main_panel(m);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bus/bus_state.h"
+#include "platform/serial_device.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -79,6 +80,9 @@ class Platform {
     // The host's first game controller: present or not, and its current state.
     virtual bool game_port_probe() { return false; }
     virtual GamePortReading game_port_read() { return {}; }
+    // The serial line the serial card drives, or null when the host has none. Used from the
+    // emulation thread only.
+    virtual SerialDevice* serial_device() { return nullptr; }
     // Starts and stops the periodic source that calls timer_tick at 1,193,182 / 9,320 Hz.
     virtual void hook_timer(Machine&) {}
     virtual void unhook_timer() {}

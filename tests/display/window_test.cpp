@@ -174,6 +174,7 @@ TEST(Window, ShowsTheAppleScreenInItsColours) {
     ASSERT_EQ(rom.size(), 12288u);
     folder.write("iip.img", rom);
     folder.write("dsk.img", std::vector<uint8_t>(256, 0));
+    folder.write("ser.img", std::vector<uint8_t>(2048, 0));
 
     std::optional<Child> xvfb;
     const std::optional<std::string> display_name =

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ class HeadlessPlatform : public Platform {
     void set_keyboard_leds(uint8_t mask) override { keyboard_leds_ = mask; }
     void speaker_toggle(uint64_t cycle) override;
     void speaker_click(uint64_t cycle) override;
+    SerialDevice* serial_device() override { return serial_.get(); }
+    void set_serial_device(std::unique_ptr<SerialDevice> device) { serial_ = std::move(device); }
 
     // Runs the processor for the given number of charged cycles, timer ticks included.
     void run_cycles(Machine& m, uint64_t cycles);
@@ -94,6 +97,7 @@ class HeadlessPlatform : public Platform {
     bool capturing_audio_ = false;
     // Virtual time of every speaker flip, clicks included.
     std::vector<uint64_t> speaker_flips_;
+    std::unique_ptr<SerialDevice> serial_;
 };
 
 } // namespace kelvaron

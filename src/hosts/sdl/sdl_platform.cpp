@@ -8,6 +8,7 @@
 #include "adapter/screenshot.h"
 #include "hosts/common/run_statistics.h"
 #include "hosts/common/standard_streams.h"
+#include "hosts/serial/open_serial_device.h"
 #include "shell/startup.h"
 
 #include <csignal>
@@ -65,7 +66,8 @@ std::string screenshot_name() {
 } // namespace
 
 SdlPlatform::SdlPlatform(const HostSettings& settings)
-    : settings_(settings), adapter_(settings.adapter), window_(settings_),
+    : settings_(settings), serial_(open_serial_device_or_exit(settings.serial)),
+      adapter_(settings.adapter), window_(settings_),
       input_(
           HostKeyActions{[this] { paced_.store(!paced_.load()); }, [this] { take_screenshot(); }}) {
     paced_.store(settings_.speed.has_value());

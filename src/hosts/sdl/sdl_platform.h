@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -43,6 +44,7 @@ class SdlPlatform : public Platform {
     void speaker_click(uint64_t cycle) override;
     bool game_port_probe() override { return input_.controller_present(); }
     GamePortReading game_port_read() override { return input_.controller_reading(); }
+    SerialDevice* serial_device() override { return serial_.get(); }
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -56,6 +58,7 @@ class SdlPlatform : public Platform {
     void write_statistics(const Machine& m);
 
     HostSettings settings_;
+    std::unique_ptr<SerialDevice> serial_;
     Adapter adapter_;
     SdlWindow window_;
     SdlInput input_;
