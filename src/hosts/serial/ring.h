@@ -2,6 +2,7 @@
 // emulation thread never allocates.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <vector>
