@@ -1,13 +1,13 @@
 // The 8250 UART that the serial card talks to: receive buffer and transmit holding register,
 // divisor latch, line control, modem control, line status and modem status, carried onto the
-// host's serial device. Time is the processor's emulated cycles: a frame takes as long as
-// its bits at the programmed speed, bytes from the host enter the receive buffer no faster
-// than that (taken when the processor reads the line status or the receive buffer), and the
-// host device is looked at no more than once per byte time. Choices of
-// this model: a byte written while the holding register is still full is lost (the waiting
-// one goes out); a byte the host sends while the receive buffer is full waits on the host
-// side instead of overrunning; in loopback the host's bytes wait until it ends. Left out:
-// interrupts (the enable register is only stored) and the FIFOs of later parts.
+// host's serial device. Time is the processor's emulated cycles: a frame takes as long as its
+// bits at the programmed speed, bytes from the host enter the receive buffer no faster than
+// that (taken when the processor reads the line status or the receive buffer), and the host
+// device is looked at no more than once per byte time. Choices of this model: a byte written
+// while the holding register is still full is lost (the waiting one goes out); a byte the host
+// sends while the receive buffer is full waits on the host side instead of overrunning; in
+// loopback the host's bytes wait until it ends. Left out: interrupts (the enable register is
+// only stored) and the FIFOs of later parts.
 #pragma once
 
 #include "platform/serial_device.h"
