@@ -3,6 +3,7 @@
 #include "hosts/common/run_statistics.h"
 #include "hosts/headless/headless_platform.h"
 #include "hosts/headless/script.h"
+#include "hosts/serial/open_serial_device.h"
 #include "machine/machine.h"
 #include "shell/options.h"
 #include "shell/startup.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     }
 
     HeadlessPlatform platform(true);
+    platform.set_serial_device(open_serial_device_or_exit(settings.serial));
     if (!audio_path.empty()) platform.capture_audio();
     auto machine = std::make_unique<Machine>(platform, machine_config(settings));
     const auto started = std::chrono::steady_clock::now();

@@ -2,6 +2,7 @@
 
 #include "cards/disk/controller.h"
 #include "cards/language/language_card.h"
+#include "cards/serial/serial_card.h"
 #include "host/joystick.h"
 #include "host/keyboard.h"
 #include "host/speaker.h"
@@ -14,6 +15,7 @@ void install_apple_devices(Machine& m) {
     install_speaker_switches(m);
     install_game_port_switches(m);
     m.bus.slots[0] = {&language_card, &m.language_card};
+    m.bus.slots[2] = {&super_serial_card, &m.serial_card};
     m.bus.slots[6] = {&disk_controller_card, &m.disk};
 }
 

@@ -7,7 +7,8 @@ namespace kelvaron {
 
 struct Machine;
 
-// Slot 0 the Language Card, slot 6 the Disk II controller; the other slots stay empty.
+// Slot 0 the Language Card, slot 2 the Super Serial Card, slot 6 the Disk II controller; the
+// other slots stay empty.
 void install_apple_devices(Machine& m);
 
 } // namespace kelvaron

@@ -1,5 +1,6 @@
 #include "machine/events.h"
 
+#include "cards/serial/serial_card.h"
 #include "display/display.h"
 #include "machine/machine.h"
 #include "panels/panels.h"
@@ -62,6 +63,7 @@ std::optional<int> dispatch_events(Machine& m) {
         case 0x04: return quit(m);
         case EV_RESET:
             clear_event(m, EV_RESET);
+            ssc_reset(m);
             reset(m);
             m.cpu.resume = Resume::next_uncharged;
             return std::nullopt;

@@ -7,6 +7,7 @@
 #include "bus/bus_state.h"
 #include "cards/disk/disk_state.h"
 #include "cards/language/language_card_state.h"
+#include "cards/serial/serial_card_state.h"
 #include "cpu/processor.h"
 #include "cpu/processor_state.h"
 #include "display/display_state.h"
@@ -40,6 +41,7 @@ struct Machine {
     HostState host;
     DiskState disk;
     LanguageCardState language_card;
+    SerialCardState serial_card;
     PanelState panels;
     bool shutdown_done = false;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bus/bus_state.h"
+#include "platform/serial_device.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -95,6 +96,9 @@ class Platform {
     // The host's first game controller: present or not, and its current state.
     virtual bool game_port_probe() { return false; }
     virtual GamePortReading game_port_read() { return {}; }
+    // The serial line the serial card drives, or null when the host has none. Used from the
+    // emulation thread only.
+    virtual SerialDevice* serial_device() { return nullptr; }
     // Starts and stops the timer ticks (1,193,182 / 9,320 Hz), which the host fires on the
     // emulation thread from end_slice and idle_wait when they are due.
     virtual void hook_timer(Machine&) {}

@@ -1,6 +1,7 @@
 #include "shell/shutdown.h"
 
 #include "cards/disk/drives.h"
+#include "cards/serial/serial_card.h"
 #include "display/display.h"
 #include "host/keyboard.h"
 #include "host/timer.h"
@@ -17,6 +18,7 @@ int shutdown(Machine& m, int exit_code) {
     dos_display_string(m, "Shutting Down and closing any open files...");
     disk_close_all(m);
     dos_display_string(m, "\rFiles closed, Kelvaron terminated.         \r\n\r\n");
+    ssc_reset(m);
     unhook_interrupts(m);
     keyboard_restore(m);
     // A disk image that could not be written is a failed run, however it ended.

@@ -241,7 +241,9 @@ TEST(Formats, AFailedWriteBackEndsTheRunWithExitCodeOne) {
     start(m, "I");
     std::istringstream script("wait 1500\ntype 9\nwait 3000\nexpect-text FAILED\nquit\n");
     EXPECT_EQ(run_script(m, host, script), 1);
-    EXPECT_EQ(host.captured_stderr(), "disk image \"AADisk6.dsk\": writing track 34 failed; "
+    // After the serial card's warning that no serial line is configured.
+    EXPECT_EQ(host.captured_stderr(), "No serial port present\r\n"
+                                      "disk image \"AADisk6.dsk\": writing track 34 failed; "
                                       "changes to it may be lost\n");
     EXPECT_NE(host.captured_stdout().find("Files closed"), std::string::npos);
     EXPECT_EQ(read_bytes("AADisk6.dsk"), demo_disk());

@@ -198,7 +198,7 @@ bool window_shows(Display* display, const std::vector<Sample>& samples, std::str
 }
 
 // Xvfb on a display of its own and the real kelvaron on it, in a scratch folder that holds the
-// given system ROM and an empty disk controller ROM.
+// given system ROM and empty disk controller and serial card ROMs.
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -215,6 +215,7 @@ class WindowTest : public ::testing::Test {
         EXPECT_EQ(system_rom.size(), 12288u);
         folder.write("iip.img", system_rom);
         folder.write("dsk.img", std::vector<uint8_t>(256, 0));
+        folder.write("ser.img", std::vector<uint8_t>(2048, 0));
         display_name = start_xvfb(xvfb, (folder.path() / "xvfb.log").string());
         if (!display_name) {
             ADD_FAILURE() << "Xvfb did not start";

@@ -24,6 +24,7 @@ class HeadlessScript : public ::testing::Test {
     void SetUp() override {
         folder.write("iip.img", counting_rom());
         folder.write("dsk.img", std::vector<uint8_t>(256, 0));
+        folder.write("ser.img", std::vector<uint8_t>(2048, 0));
     }
 
     ProgramRun run_script(const std::string& script) {

@@ -24,6 +24,7 @@ class HostEndToEnd : public ::testing::Test {
         ASSERT_EQ(rom.size(), 12288u);
         folder.write("iip.img", rom);
         folder.write("dsk.img", std::vector<uint8_t>(256, 0));
+        folder.write("ser.img", std::vector<uint8_t>(2048, 0));
     }
 
     ProgramRun run(const std::string& script, std::vector<std::string> extra = {}) {

@@ -102,6 +102,7 @@ TEST_F(StartUp, SystemRomFileIsCheckedBeforeAnythingIsHooked) {
 TEST_F(StartUp, ALongerRomIsAcceptedAndTheBannerShown) {
     folder.write("iip.img", rom_of_size(12289));
     folder.write("dsk.img", std::vector<uint8_t>(256, 0));
+    folder.write("ser.img", std::vector<uint8_t>(2048, 0));
     const StartResult r = start_with(" i\r");
     ASSERT_TRUE(r.returned) << r.err;
     EXPECT_NE(r.out.find("\xBAIntel 80x86\xBA"), std::string::npos);
@@ -111,6 +112,7 @@ TEST_F(StartUp, ALongerRomIsAcceptedAndTheBannerShown) {
 TEST_F(StartUp, RefusedMemoryIsErrorZeroForTheImageAndForTheSpareBlock) {
     folder.write("iip.img", rom_of_size(SYSTEM_ROM_SIZE));
     folder.write("dsk.img", std::vector<uint8_t>(256, 0));
+    folder.write("ser.img", std::vector<uint8_t>(2048, 0));
     const StartResult image = start_with(" I\r", 0);
     EXPECT_EQ(image.exit_code, 1);
     EXPECT_EQ(image.err, "Not enough memory for emulator\r\n");
@@ -120,7 +122,8 @@ TEST_F(StartUp, RefusedMemoryIsErrorZeroForTheImageAndForTheSpareBlock) {
     for (;; ++reservations) {
         const StartResult r = start_with(" I\r", reservations);
         if (r.returned) break;
-        ASSERT_EQ(r.err, "Not enough memory for emulator\r\n");
+        // The serial card's warning comes first once slot 2 has started.
+        ASSERT_TRUE(r.err.ends_with("Not enough memory for emulator\r\n")) << r.err;
     }
     const StartResult spare = start_with(" I\r", reservations - 1);
     EXPECT_NE(spare.out.find("Command line"), std::string::npos) << "banner came before";
@@ -130,6 +133,7 @@ TEST_F(StartUp, RefusedMemoryIsErrorZeroForTheImageAndForTheSpareBlock) {
 TEST_F(StartUp, QuitLeavesEightyColumnTextWithTheClosingLineAndABlankLine) {
     folder.write("iip.img", rom_of_size(SYSTEM_ROM_SIZE));
     folder.write("dsk.img", std::vector<uint8_t>(256, 0));
+    folder.write("ser.img", std::vector<uint8_t>(2048, 0));
     HeadlessPlatform host;
     Machine m(host);
     start(m, " I\r");

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ class HeadlessPlatform : public Platform {
     void set_keyboard_leds(uint8_t mask) override { keyboard_leds_ = mask; }
     void speaker_toggle(uint64_t cycle) override;
     void speaker_click(uint64_t cycle) override;
+    SerialDevice* serial_device() override { return serial_.get(); }
+    void set_serial_device(std::unique_ptr<SerialDevice> device) { serial_ = std::move(device); }
 
     // Lets the given emulated time pass on the virtual clock, timer ticks included: the
     // processor runs, or a panel waits for keys. Returns the exit code when the machine quit
@@ -76,6 +79,7 @@ class HeadlessPlatform : public Platform {
     bool capturing_audio_ = false;
     // Virtual time of every speaker flip, clicks included.
     std::vector<uint64_t> speaker_flips_;
+    std::unique_ptr<SerialDevice> serial_;
 };
 
 } // namespace kelvaron

@@ -11,6 +11,7 @@
 #include "hosts/common/standard_streams.h"
 #include "hosts/common/window_title.h"
 #include "hosts/sdl/x11_errors.h"
+#include "hosts/serial/open_serial_device.h"
 #include "machine/clock.h"
 #include "machine/events.h"
 #include "machine/machine.h"
@@ -74,7 +75,8 @@ std::string screenshot_name() {
 } // namespace
 
 SdlPlatform::SdlPlatform(const HostSettings& settings)
-    : settings_(settings), window_(settings_),
+    : settings_(settings), serial_(open_serial_device_or_exit(settings.serial)),
+      window_(settings_),
       input_(
           HostKeyActions{[this] { paced_.store(!paced_.load()); }, [this] { take_screenshot(); }},
           input_queue_) {

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -48,6 +49,7 @@ class SdlPlatform : public Platform {
     void speaker_click(uint64_t cycle) override;
     bool game_port_probe() override { return input_.controller_present(); }
     GamePortReading game_port_read() override { return input_.controller_reading(); }
+    SerialDevice* serial_device() override { return serial_.get(); }
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -72,6 +74,7 @@ class SdlPlatform : public Platform {
     void fire_due_ticks(Machine& m);
 
     HostSettings settings_;
+    std::unique_ptr<SerialDevice> serial_;
     InputQueue input_queue_;
     SdlWindow window_;
     SdlInput input_;
