@@ -1,7 +1,8 @@
 // The main control panel: a 40-column menu on the text console in place of the Apple's
-// screen. Items 2 and 3 open the drive panels, 4 power-cycles the Apple (RAM below $C000
-// cleared, processor reset, everything else kept), 5 switches the disk speed. Item 1 prints
-// the menu again, and so do 6-9 and every other key; Escape goes back to the Apple.
+// screen. Item 1 shows the serial card's switches, 2 and 3 open the drive panels, 4
+// power-cycles the Apple (RAM below $C000 cleared, processor reset, everything else kept), 5
+// switches the disk speed. 6-9 and every other key print the menu again; Escape goes back to
+// the Apple.
 #include "bus/memory.h"
 #include "display/display.h"
 #include "host/keyboard.h"
@@ -67,6 +68,7 @@ void show_main_panel(Machine& m) {
 void main_panel_key(Machine& m, uint8_t key) {
     switch (key) {
     case KEY_ESCAPE: leave(m); return;
+    case '1': open_serial_panel(m); return;
     case '2': open_drive_panel(m, 0); return;
     case '3': open_drive_panel(m, 1); return;
     case '4': power_cycle(m); break;

@@ -25,6 +25,7 @@ void panel_poll(Machine& m) {
         const auto code = static_cast<uint8_t>(key);
         switch (m.panels.screen) {
         case PanelScreen::main: main_panel_key(m, code); break;
+        case PanelScreen::serial: serial_switches_key(m, code); break;
         case PanelScreen::drive: drive_panel_key(m, code); break;
         case PanelScreen::name_editor: name_editor_key(m, code); break;
         case PanelScreen::closed: return;

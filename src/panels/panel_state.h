@@ -8,7 +8,7 @@
 
 namespace kelvaron {
 
-enum class PanelScreen : uint8_t { closed, main, drive, name_editor };
+enum class PanelScreen : uint8_t { closed, main, serial, drive, name_editor };
 
 constexpr int WINDOW_CELLS = 39;
 constexpr int SPINNER_CELL = 36;

@@ -1,5 +1,6 @@
 // The control panels that F1 opens while the Apple stands between two instructions: the main
-// menu (drive options, power cycle, disk speed), the drive panel of each Disk II drive with its
+// menu (serial switches, drive options, power cycle, disk speed), the serial switch panel, the
+// drive panel of each Disk II drive with its
 // one-line name editor, and the mechanics they share: whole-screen printing on the text
 // console and keys from the Apple's own keyboard latch. The run loop keeps the processor still
 // while a panel is open and calls panel_poll after every idle wait (keys and ticks delivered);
@@ -29,6 +30,10 @@ int panel_take_key(Machine& m);
 std::string refresh_panel_texts(const Machine& m);
 void show_main_panel(Machine& m);
 void main_panel_key(Machine& m, uint8_t key);
+
+// Item 1: the serial card's switches, until Escape.
+void open_serial_panel(Machine& m);
+void serial_switches_key(Machine& m, uint8_t key);
 
 // drive: 0 for drive 1, 1 for drive 2. The image is opened again when the panel is left.
 void open_drive_panel(Machine& m, int drive);

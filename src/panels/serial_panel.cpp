@@ -4,6 +4,11 @@
 // card reports CTS (cleared by every read of bank 2), so normally row "1".
 #include "panels/serial_panel.h"
 
+#include "bus/memory.h"
+#include "display/display.h"
+#include "machine/machine.h"
+#include "panels/panels.h"
+
 #include <array>
 #include <string_view>
 
@@ -78,6 +83,20 @@ SerialPanelKey serial_panel_key(SerialCardState& card, uint8_t key) {
         return SerialPanelKey::print_again;
     }
     return SerialPanelKey::ignore;
+}
+
+void open_serial_panel(Machine& m) {
+    m.panels.screen = PanelScreen::serial;
+    keyboard_latch(m) &= 0x7F;
+    dos_display_string(m, serial_panel_text(m.serial_card));
+}
+
+void serial_switches_key(Machine& m, uint8_t key) {
+    switch (serial_panel_key(m.serial_card, key)) {
+    case SerialPanelKey::leave: show_main_panel(m); return;
+    case SerialPanelKey::print_again: open_serial_panel(m); return;
+    case SerialPanelKey::ignore: return;
+    }
 }
 
 } // namespace kelvaron

@@ -119,10 +119,31 @@ TEST(MainPanel, KeypadDigitsAndSixToNineChangeNothing) {
     PanelMachine p;
     Machine& m = p.m();
     std::fill(m.bus.memory_image, m.bus.memory_image + 0xC000, 0xAA);
-    p.keys({SC_KP4, digit_key(6), digit_key(7), digit_key(8), digit_key(9), digit_key(1), SC_ESC});
+    p.keys({SC_KP4, digit_key(6), digit_key(7), digit_key(8), digit_key(9), SC_ESC});
     EXPECT_EQ(p.open_panel(), Resume::fetch);
     EXPECT_EQ(m.bus.memory_image[0x0300], 0xAA);
     EXPECT_EQ(m.disk_timing.disk_speed_slow, 0);
+}
+
+} // namespace
+} // namespace kelvaron::test
+
+namespace kelvaron::test {
+namespace {
+
+TEST(MainPanel, ItemOneShowsTheSerialSwitchesWhichTheLettersFlip) {
+    PanelMachine p;
+    Machine& m = p.m();
+    const uint8_t bank_1 = m.serial_card.ssc_switches_1;
+    p.keys({digit_key(1), sc_letter('R'), SC_ESC, SC_ESC});
+    p.open_panel();
+    EXPECT_EQ(m.serial_card.ssc_switches_1, bank_1 ^ 0x10) << "R flips switch 4 of bank 1";
+    const std::string& out = p.host().captured_stdout();
+    EXPECT_NE(out.find(">Super Serial Card Switch Control Panel<"), std::string::npos);
+    EXPECT_LT(out.find(">Super Serial Card Switch Control Panel<"),
+              out.rfind("--==> Kelvaron Main Control Panel+ <==--"))
+        << "Escape goes back to the main menu";
+    EXPECT_FALSE(panel_open(m));
 }
 
 } // namespace
