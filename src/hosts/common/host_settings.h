@@ -18,6 +18,8 @@ struct HostSettings {
     std::optional<int> scale;
     bool audio = true;
     bool stats = false;
+    // A save state to start from after the banner, in place of the cold start; empty for none.
+    std::string state;
 };
 
 using EnvironmentLookup = std::function<const char*(const char*)>;
