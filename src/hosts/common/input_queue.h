@@ -12,7 +12,7 @@
 namespace kelvaron {
 
 struct HostInput {
-    enum class Kind : uint8_t { scan_byte, paste_character, quit, reset };
+    enum class Kind : uint8_t { scan_byte, paste_character, quit, reset, save_state, load_state };
     Kind kind;
     uint8_t byte = 0;
 };

@@ -6,6 +6,7 @@
 #include "host/timer.h"
 #include "hosts/common/run_statistics.h"
 #include "hosts/common/standard_streams.h"
+#include "hosts/common/state_files.h"
 #include "machine/clock.h"
 #include "machine/events.h"
 #include "machine/machine.h"
@@ -116,6 +117,8 @@ void SdlPlatform::emulation_thread(Machine& m, std::string command_tail) {
     int code = 0;
     try {
         start(m, command_tail);
+        if (!settings_.state.empty()) load_state_and_report(m, settings_.state);
+        machine_running_ = true;
         code = run(m).value_or(EXIT_SUCCESS);
     } catch (const ProgramExit& exit) {
         code = exit.code;
@@ -250,6 +253,8 @@ void SdlPlatform::deliver_input(Machine& m) {
         case HostInput::Kind::paste_character: paste_.push_back(input->byte); break;
         case HostInput::Kind::quit: raise_quit_event(m, QUIT_KEY_MAKE); break;
         case HostInput::Kind::reset: raise_reset_event(m, SCROLL_LOCK_MAKE); break;
+        case HostInput::Kind::save_state: save_or_load_state(m, true); break;
+        case HostInput::Kind::load_state: save_or_load_state(m, false); break;
         }
     }
     // A pasted character waits until the program has taken the one before (its strobe is
@@ -259,6 +264,25 @@ void SdlPlatform::deliver_input(Machine& m) {
         return;
     latch = static_cast<uint8_t>(paste_.front() | 0x80);
     paste_.pop_front();
+}
+
+void SdlPlatform::save_or_load_state(Machine& m, bool save) {
+    if (!machine_running_) {
+        write_stderr("Save states wait until the Apple runs.\n");
+        return;
+    }
+    if (save)
+        save_state_and_report(m, DEFAULT_STATE_FILE);
+    else
+        load_state_and_report(m, DEFAULT_STATE_FILE);
+}
+
+void SdlPlatform::time_line_restored(Machine&, const TimerClock&) {
+    // The emulated clock has jumped: the pace starts again from here, the sound afresh, and
+    // what was being pasted was meant for the machine before.
+    if (pacer_) pacer_->restart();
+    audio_.restart_time_line();
+    paste_.clear();
 }
 
 void SdlPlatform::idle_wait(Machine& m) {
