@@ -49,10 +49,11 @@ void StartedMachine::SetUp() {
     start_machine();
 }
 
-void StartedMachine::start_machine(const std::string& letters, AdapterChoice adapter) {
+void StartedMachine::start_machine(const std::string& letters, AdapterChoice adapter,
+                                   std::unique_ptr<HeadlessPlatform> new_host) {
     if (machine) shutdown(*machine, EXIT_NORMAL);
     machine.reset();
-    host = std::make_unique<HeadlessPlatform>();
+    host = new_host ? std::move(new_host) : std::make_unique<HeadlessPlatform>();
     host->capture_audio();
     machine = std::make_unique<Machine>(*host, MachineConfig{adapter});
     start(*machine, letters);

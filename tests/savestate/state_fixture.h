@@ -37,10 +37,10 @@ class StartedMachine : public FirmwareFolder {
   protected:
     void SetUp() override;
 
-    // Starts a machine in this folder with the option letters, after the shutdown of the one
-    // before (SetUp starts one with "I" and the EGA).
-    void start_machine(const std::string& letters = "I",
-                       AdapterChoice adapter = AdapterChoice::ega);
+    // Starts a machine in this folder with the option letters, on a new host (this one, if
+    // given), after the shutdown of the one before (SetUp starts one with "I" and the EGA).
+    void start_machine(const std::string& letters = "I", AdapterChoice adapter = AdapterChoice::ega,
+                       std::unique_ptr<HeadlessPlatform> new_host = nullptr);
     Machine& m() { return *machine; }
     // Runs the lines through the script's own commands.
     void script(const std::string& lines);
