@@ -44,10 +44,11 @@ TEST_F(RestoreTest, TheHandlerTablesAreThoseOfTheSavedMachinesStartUp) {
     EXPECT_TRUE(m().bus.page_write_handlers == saved.page_write_handlers);
     EXPECT_TRUE(m().bus.c0_read_handlers == saved.c0_read_handlers);
     EXPECT_TRUE(m().bus.c0_write_handlers == saved.c0_write_handlers);
-    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+    for (int slot = 0; slot < SLOT_COUNT; ++slot)
         EXPECT_EQ(m().bus.slots[slot].type, saved.slots[slot].type) << "slot " << slot;
-        EXPECT_EQ(m().bus.slots[slot].state, saved.slots[slot].state) << "slot " << slot;
-    }
+    // Each card's state is the loading machine's own.
+    EXPECT_EQ(m().bus.slots[0].state, &m().language_card);
+    EXPECT_EQ(m().bus.slots[6].state, &m().disk);
 }
 
 struct ImageChange {
