@@ -1,6 +1,7 @@
 // kelvaron-headless: the whole machine on the deterministic host, driven by a script.
 #include "hosts/common/host_settings_from_environment.h"
 #include "hosts/common/run_statistics.h"
+#include "hosts/common/state_files.h"
 #include "hosts/headless/headless_platform.h"
 #include "hosts/headless/script.h"
 #include "hosts/serial/open_serial_device.h"
@@ -20,12 +21,13 @@ namespace {
 using namespace kelvaron;
 
 int run(Machine& m, HeadlessPlatform& platform, const std::vector<std::string>& letters,
-        std::istream& script) {
+        const HostSettings& settings, std::istream& script) {
     try {
         start(m, command_tail_from_arguments(letters));
     } catch (const ProgramExit& exit) {
         return exit.code;
     }
+    if (!settings.state.empty()) load_state_and_report(m, settings.state);
     return run_script(m, platform, script);
 }
 
@@ -65,10 +67,11 @@ int main(int argc, char** argv) {
 
     HeadlessPlatform platform(true);
     platform.set_serial_device(open_serial_device_or_exit(settings.serial));
-    if (!audio_path.empty()) platform.capture_audio();
+    // Always, for dump-audio too.
+    platform.capture_audio();
     auto machine = std::make_unique<Machine>(platform, machine_config(settings));
     const auto started = std::chrono::steady_clock::now();
-    int code = run(*machine, platform, letters, *script);
+    int code = run(*machine, platform, letters, settings, *script);
     if (!audio_path.empty() && !platform.write_audio_wav(*machine, audio_path)) {
         std::cerr << "cannot write \"" << audio_path << "\"\n";
         if (code == 0) code = 1;

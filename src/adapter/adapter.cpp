@@ -219,6 +219,30 @@ std::vector<uint8_t> Adapter::dump(bool ega_planes) const {
     return bytes;
 }
 
+AdapterRegisters Adapter::registers() const {
+    return {mode_,      palette_,      blink_,        cga_mode_control_, start_high_,
+            start_low_, cursor_shape_, cursor_row_,   cursor_column_,    bios_cga_mode_byte_,
+            map_mask_,  read_map_,     miscellaneous_};
+}
+
+void Adapter::restore_registers(const AdapterRegisters& r) {
+    mode_ = r.mode;
+    palette_ = r.palette;
+    blink_ = r.blink;
+    cga_mode_control_ = r.cga_mode_control;
+    start_high_ = r.start_high;
+    start_low_ = r.start_low;
+    cursor_shape_ = r.cursor_shape;
+    put_cursor(r.cursor_row, r.cursor_column);
+    bios_cga_mode_byte_ = r.bios_cga_mode_byte;
+    miscellaneous_ = r.miscellaneous;
+    // The window first: on a CGA it also fixes the plane selection.
+    update_window();
+    if (!is_ega()) return;
+    map_mask_ = r.map_mask & 0x0F;
+    read_map_ = r.read_map & 0x03;
+}
+
 void Adapter::begin_update() {
     if (update_depth_++ != 0) return;
     ++update_sequence_;

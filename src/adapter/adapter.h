@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace kelvaron {
@@ -35,6 +36,26 @@ struct EgaInformation {
     uint8_t bh;
     uint8_t cl;
 };
+
+// The card's registers as a save state keeps them; the processor's window follows from the
+// miscellaneous register (and the kind), so it is not among them.
+struct AdapterRegisters {
+    uint8_t mode = 0;
+    std::array<uint8_t, PALETTE_REGISTERS> palette{};
+    bool blink = false;
+    uint8_t cga_mode_control = 0;
+    uint8_t start_high = 0;
+    uint8_t start_low = 0;
+    uint16_t cursor_shape = 0;
+    uint8_t cursor_row = 0;
+    uint8_t cursor_column = 0;
+    uint8_t bios_cga_mode_byte = 0;
+    uint8_t map_mask = 0;
+    uint8_t read_map = 0;
+    uint8_t miscellaneous = 0;
+};
+
+constexpr std::size_t ADAPTER_MEMORY_SIZE = 4 * PLANE_SIZE;
 
 class Adapter {
   public:
@@ -131,6 +152,17 @@ class Adapter {
     // Adapter memory for dumps: the 16 KB at B800h as the processor sees them, or the four EGA
     // planes of 64 KB each, plane 0 first.
     std::vector<uint8_t> dump(bool ega_planes) const;
+
+    // --- save states: every register, and the four planes one after the other ----------------
+    AdapterRegisters registers() const;
+    void restore_registers(const AdapterRegisters& registers);
+    std::span<const uint8_t, ADAPTER_MEMORY_SIZE> memory() const {
+        return std::span<const uint8_t, ADAPTER_MEMORY_SIZE>(&memory_->planes[0][0],
+                                                             ADAPTER_MEMORY_SIZE);
+    }
+    std::span<uint8_t, ADAPTER_MEMORY_SIZE> memory() {
+        return std::span<uint8_t, ADAPTER_MEMORY_SIZE>(&memory_->planes[0][0], ADAPTER_MEMORY_SIZE);
+    }
 
     // Brackets a bulk change; update_sequence() is odd while one is under way.
     void begin_update();

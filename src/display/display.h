@@ -12,6 +12,10 @@ struct Machine;
 // the Apple screen.
 void display_init(Machine& m);
 
+// The display's page and switch handlers for the path the settings name (DF_EGA); display_init
+// installs them, and a restored machine again.
+void install_video_handlers(Machine& m);
+
 // Back to the host's 80x25 colour text mode, once the display has been set up.
 void restore_dos_text_mode(Machine& m);
 

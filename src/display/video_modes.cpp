@@ -305,17 +305,20 @@ void display_init(Machine& m) {
     if (!m.platform.open_display()) shutdown(m, EXIT_FATAL_ERROR);
     AdapterUpdate update(m.adapter);
     detect(m);
+    install_video_handlers(m);
     if (ega_path(m)) {
         m.display.adapter_base = EGA_MEMORY;
-        install(m, ega_video_handlers);
         m.adapter.bios_set_mode(BIOS_EGA_GRAPHICS);
         ega_mode_setup(m);
     } else {
         m.display.adapter_base = CGA_MEMORY;
-        install(m, cga_video_handlers);
         cga_mode_setup(m);
     }
     m.settings.set_display_flag(DF_VIDEO_SET);
+}
+
+void install_video_handlers(Machine& m) {
+    install(m, ega_path(m) ? ega_video_handlers : cga_video_handlers);
 }
 
 void restore_dos_text_mode(Machine& m) {

@@ -46,7 +46,8 @@ std::optional<int> run(Machine& m) {
         if (m.platform.run_should_return(m)) return std::nullopt;
         if (panel_open(m)) {
             m.platform.idle_wait(m);
-            panel_poll(m);
+            // A state loaded meanwhile may have no panel open.
+            if (panel_open(m)) panel_poll(m);
             continue;
         }
         const uint64_t deadline = m.platform.end_slice(m);

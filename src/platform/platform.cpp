@@ -1,8 +1,13 @@
 // File and memory services shared by both hosts: plain host files, a plain name looked up in
-// the current directory.
+// the current directory; and the timer clock of a host without a virtual one.
 #include "platform/platform.h"
 
+#include "machine/clock.h"
+#include "machine/machine.h"
+
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -95,6 +100,21 @@ std::optional<uint8_t> Platform::file_attributes(const std::string& name) {
         if (ext == ".d13") attributes |= FILE_ATTR_SYSTEM;
     }
     return attributes;
+}
+
+TimerClock Platform::timer_clock(const Machine& m) const {
+    return {timer_ticks_by(m.cpu.emulated_cycles), 0};
+}
+
+bool Platform::file_replace(const std::string& name, const void* data, std::size_t size) {
+    std::string temporary = name + ".XXXXXX";
+    const int handle = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (handle < 0) return false;
+    const bool written = file_write(handle, data, size) == static_cast<long>(size);
+    const bool closed = ::close(handle) == 0;
+    if (written && closed && std::rename(temporary.c_str(), name.c_str()) == 0) return true;
+    std::remove(temporary.c_str());
+    return false;
 }
 
 } // namespace kelvaron

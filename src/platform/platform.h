@@ -41,6 +41,14 @@ struct GamePortReading {
     bool button1 = false;
 };
 
+// Where the timer stands against the emulated clock: the ticks fired so far and the emulated
+// time that passed while the processor stood still. A save state keeps it, so that a restored
+// machine meets its next tick where it left it.
+struct TimerClock {
+    uint64_t ticks_fired = 0;
+    uint64_t idle_cycles = 0;
+};
+
 class Platform {
   public:
     virtual ~Platform() = default;
@@ -112,6 +120,17 @@ class Platform {
     virtual uint64_t end_slice(Machine& m) = 0;
     // Asked by the run loop between slices: true makes run() return to its caller.
     virtual bool run_should_return(const Machine&) { return false; }
+
+    // --- save states -------------------------------------------------------------------------
+    // The host's timer clock. A host whose ticks follow a real clock reports the ticks that the
+    // emulated clock alone would have brought.
+    virtual TimerClock timer_clock(const Machine& m) const;
+    // A loaded state has replaced the machine, its emulated clock included: the host takes its
+    // timer clock on and lets go of anything it kept of the time line before.
+    virtual void time_line_restored(Machine&, const TimerClock&) {}
+    // Writes the whole file in one piece: a new file beside it, renamed over the old one once
+    // it is complete, so that a failure leaves the old file whole. False when that fails.
+    virtual bool file_replace(const std::string& name, const void* data, std::size_t size);
 
     // --- end of the program ---------------------------------------------------------------
     // Unwinds to the program's (or the test's) top level with the exit code.

@@ -27,7 +27,9 @@ constexpr std::string_view BOTTOM_ROW = "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xC
 } // namespace
 
 std::string greeting_text() {
-    std::string text = "Apple ][ Emulator version 2.73 without harddisk\r\n";
+    std::string text = "Apple ][ Emulator version ";
+    text += PROGRAM_VERSION;
+    text += " without harddisk\r\n";
     text += NOTICE_LINE;
     text += "\r\n";
     return text;
@@ -48,7 +50,9 @@ const std::string_view USAGE_TEXT =
 
 std::string banner_text(const Settings& settings) {
     std::string text;
-    text += "Kelvaron Apple ][+ Emulator Version 2.73 without harddisk\r\n";
+    text += "Kelvaron Apple ][+ Emulator Version ";
+    text += PROGRAM_VERSION;
+    text += " without harddisk\r\n";
     text += NOTICE_LINE;
     text += "\r\n\r\n\r\n";
     text += TOP_ROW;

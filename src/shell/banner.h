@@ -8,6 +8,9 @@ namespace kelvaron {
 
 struct Settings;
 
+// The version the greeting and the banner show, which save states record too.
+constexpr std::string_view PROGRAM_VERSION = "2.73";
+
 std::string greeting_text();
 extern const std::string_view USAGE_TEXT;
 

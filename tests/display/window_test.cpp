@@ -1,6 +1,7 @@
 // The real kelvaron in a window on a virtual X display (Xvfb): with the display test ROM the
 // window shows full-screen low-resolution graphics, and the three colour bands and the black
-// row 24 appear where the Apple screen puts them. Skipped when Xvfb is not installed.
+// row 24 appear where the Apple screen puts them; F5 and F8 save and load the state. Skipped
+// when Xvfb is not installed.
 #include "cards/disk/nibble_codec.h"
 #include "support/machine_fixture.h"
 
@@ -25,6 +26,7 @@
 #ifdef KELVARON_HAVE_X11
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #endif
 
 extern char** environ;
@@ -479,6 +481,63 @@ INSTANTIATE_TEST_SUITE_P(Endings, WindowEnding,
                          ::testing::Values(Ending::connection_broken, Ending::window_destroyed,
                                            Ending::hangup, Ending::quit_signal),
                          ending_name);
+
+// A key pressed and released in the window, as the X server would deliver it.
+void send_key(Display* display, KeySym symbol) {
+    const Window window = find_window(display, DefaultRootWindow(display), "Kelvaron");
+    XKeyEvent event{};
+    event.display = display;
+    event.window = window;
+    event.root = DefaultRootWindow(display);
+    event.time = CurrentTime;
+    event.same_screen = True;
+    event.keycode = XKeysymToKeycode(display, symbol);
+    for (const int type : {KeyPress, KeyRelease}) {
+        event.type = type;
+        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                   reinterpret_cast<XEvent*>(&event));
+    }
+    XFlush(display);
+}
+
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Waits until the file holds the text; false after the picture timeout.
+bool wait_for_text(const std::filesystem::path& path, const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + PICTURE_TIMEOUT;
+    while (file_text(path).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+// F5 writes kelvaron-state.kvs and F8 reads it back, each confirmed in one line; during the
+// banner the machine is not running yet and says so.
+TEST_F(WindowTest, F5SavesTheStateAndF8LoadsIt) {
+    ASSERT_TRUE(launch(rom(DISPLAY_TEST_ROM)));
+    Display* display = XOpenDisplay(display_name->c_str());
+    ASSERT_NE(display, nullptr);
+    const std::filesystem::path log = folder.path() / "kelvaron.log";
+    while (!find_window(display, DefaultRootWindow(display), "Kelvaron") && emulator->running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    send_key(display, XK_F5);
+    EXPECT_TRUE(wait_for_text(log, "Save states wait until the Apple runs.\n")) << output();
+    const std::vector<Sample> picture = {{4.0, 0xAA0000}, {24.5, 0x000000}};
+    std::string seen;
+    const auto deadline = std::chrono::steady_clock::now() + PICTURE_TIMEOUT;
+    while (!window_shows(display, picture, seen) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    send_key(display, XK_F5);
+    EXPECT_TRUE(wait_for_text(log, "State saved to kelvaron-state.kvs\n")) << output();
+    send_key(display, XK_F8);
+    EXPECT_TRUE(wait_for_text(log, "State loaded from kelvaron-state.kvs\n")) << output();
+    XCloseDisplay(display);
+    EXPECT_EQ(emulator->stop(), 0) << output();
+}
 
 #else
 

@@ -24,6 +24,7 @@ TEST(HostSettings, DefaultsWhenNothingIsSet) {
     EXPECT_FALSE(r.settings.scale.has_value());
     EXPECT_TRUE(r.settings.audio);
     EXPECT_FALSE(r.settings.stats);
+    EXPECT_TRUE(r.settings.state.empty());
 }
 
 TEST(HostSettings, GoodValuesAreTaken) {
@@ -32,13 +33,15 @@ TEST(HostSettings, GoodValuesAreTaken) {
                                             {"KELVARON_SCALE", "3"},
                                             {"KELVARON_AUDIO", "off"},
                                             {"KELVARON_STATS", "1"},
-                                            {"KELVARON_SERIAL", "tcp:6502"}});
+                                            {"KELVARON_SERIAL", "tcp:6502"},
+                                            {"KELVARON_STATE", "saved/game.kvs"}});
     ASSERT_TRUE(r.error.empty()) << r.error;
     EXPECT_FALSE(r.settings.speed.has_value());
     EXPECT_EQ(r.settings.adapter, AdapterChoice::cga);
     EXPECT_EQ(r.settings.scale, 3);
     EXPECT_FALSE(r.settings.audio);
     EXPECT_TRUE(r.settings.stats);
+    EXPECT_EQ(r.settings.state, "saved/game.kvs");
     EXPECT_EQ(read_with({{"KELVARON_SPEED", "2.5"}}).settings.speed, 2.5);
 }
 

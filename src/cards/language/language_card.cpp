@@ -100,10 +100,7 @@ void lc_init(Machine& m, int slot) {
     lc.lc_write_enabled = false;
     lc.lc_ram_mapped = false;
     // Installed once the RAM exists, so that no write can reach a card without it.
-    for (int page = 0xD0; page <= 0xDF; ++page)
-        m.bus.page_write_handlers[page] = lc_write_d000;
-    for (int page = 0xE0; page <= 0xFF; ++page)
-        m.bus.page_write_handlers[page] = lc_write_e000;
+    install_language_card_writes(m);
 }
 
 uint8_t lc_io_read(Machine& m, int slot, uint16_t address) {
@@ -116,6 +113,13 @@ void lc_io_write(Machine& m, int slot, uint16_t address, uint8_t) {
 }
 
 } // namespace
+
+void install_language_card_writes(Machine& m) {
+    for (int page = 0xD0; page <= 0xDF; ++page)
+        m.bus.page_write_handlers[page] = lc_write_d000;
+    for (int page = 0xE0; page <= 0xFF; ++page)
+        m.bus.page_write_handlers[page] = lc_write_e000;
+}
 
 // The name is spelled as the card interface has always named it [sic].
 const CardType language_card{

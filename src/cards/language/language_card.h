@@ -10,6 +10,10 @@ namespace kelvaron {
 
 extern const CardType language_card;
 
+// The card's two write handlers over $D000-$FFFF; its init installs them once the RAM exists,
+// and a restored machine again.
+void install_language_card_writes(Machine& m);
+
 // Bits 0-1 of a switch number 00 and 11 show the card's RAM at $D000-$FFFF, 01 and 10 the ROM.
 constexpr bool lc_switch_reads_ram(uint8_t s) {
     return (s & 3) == 0 || (s & 3) == 3;

@@ -173,6 +173,8 @@ HostSettingsResult read_host_settings(const EnvironmentLookup& lookup) {
             return result;
         }
     }
+    // Any path: whether it holds a state is for the load to find out and report.
+    if (const char* v = lookup("KELVARON_STATE"); v && *v) s.state = v;
     return result;
 }
 

@@ -24,6 +24,8 @@ struct HostSettings {
     std::string rom_folder;
     // Empty: the drive's default name.
     std::array<std::string, 2> disk_images;
+    // A save state to start from after the banner, in place of the cold start; empty for none.
+    std::string state;
 };
 
 using EnvironmentLookup = std::function<const char*(const char*)>;

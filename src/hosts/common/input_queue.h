@@ -12,7 +12,15 @@
 namespace kelvaron {
 
 struct HostInput {
-    enum class Kind : uint8_t { scan_byte, paste_character, quit, reset, copy_screen };
+    enum class Kind : uint8_t {
+        scan_byte,
+        paste_character,
+        quit,
+        reset,
+        copy_screen,
+        save_state,
+        load_state
+    };
     Kind kind;
     uint8_t byte = 0;
 };

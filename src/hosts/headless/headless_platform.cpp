@@ -23,6 +23,47 @@ void put_le(std::string& out, uint32_t value, int bytes) {
         out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
+// The flips rendered from one virtual time to another, starting from a silent speaker.
+std::vector<int16_t> render_flips(std::vector<uint64_t> flips, uint64_t from, uint64_t to) {
+    // A click's flips may reach past the next flips of the program.
+    std::sort(flips.begin(), flips.end());
+    const auto count =
+        static_cast<std::size_t>((to - from) * AUDIO_SAMPLE_RATE / APPLE_CYCLES_PER_SECOND);
+    std::vector<float> samples(count);
+    SpeakerRenderer renderer;
+    renderer.jump_to(static_cast<double>(from));
+    renderer.render(samples, static_cast<double>(APPLE_CYCLES_PER_SECOND) / AUDIO_SAMPLE_RATE,
+                    flips);
+    std::vector<int16_t> pcm(count);
+    for (std::size_t i = 0; i < count; ++i)
+        pcm[i] = static_cast<int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767));
+    return pcm;
+}
+
+bool write_wav(const std::vector<int16_t>& pcm, const std::string& path) {
+    const auto data_bytes = static_cast<uint32_t>(pcm.size() * 2);
+    std::string header = "RIFF";
+    put_le(header, 36 + data_bytes, 4);
+    header += "WAVEfmt ";
+    put_le(header, 16, 4);
+    put_le(header, 1, 2); // PCM
+    put_le(header, 1, 2); // mono
+    put_le(header, AUDIO_SAMPLE_RATE, 4);
+    put_le(header, AUDIO_SAMPLE_RATE * 2, 4);
+    put_le(header, 2, 2);
+    put_le(header, 16, 2);
+    header += "data";
+    put_le(header, data_bytes, 4);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(header.data(), static_cast<std::streamsize>(header.size()));
+    for (const int16_t sample : pcm) {
+        const auto bits = static_cast<uint16_t>(sample);
+        const char bytes[2] = {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
+        out.write(bytes, 2);
+    }
+    return static_cast<bool>(out);
+}
+
 } // namespace
 
 void HeadlessPlatform::write_stdout(std::string_view cp437) {
@@ -42,8 +83,7 @@ MemoryBlock HeadlessPlatform::reserve_memory(std::size_t bytes) {
 }
 
 uint64_t HeadlessPlatform::next_tick_virtual() const {
-    // Tick k falls at k * 9320 / 1193182 seconds, in whole cycles, with no drift.
-    return (ticks_ + 1) * TIMER_DIVISOR * APPLE_CYCLES_PER_SECOND / PIT_HZ;
+    return timer_tick_cycle(ticks_ + 1);
 }
 
 void HeadlessPlatform::fire_due_ticks(Machine& m) {
@@ -100,44 +140,33 @@ void HeadlessPlatform::speaker_click(uint64_t cycle) {
 }
 
 std::vector<int16_t> HeadlessPlatform::audio_samples(const Machine& m) const {
-    std::vector<uint64_t> flips = speaker_flips_;
-    // A click's flips may reach past the next flips of the program.
-    std::sort(flips.begin(), flips.end());
-    const uint64_t end = m.cpu.emulated_cycles + idle_cycles_;
-    const auto count = static_cast<std::size_t>(end * AUDIO_SAMPLE_RATE / APPLE_CYCLES_PER_SECOND);
-    std::vector<float> samples(count);
-    SpeakerRenderer renderer;
-    renderer.render(samples, static_cast<double>(APPLE_CYCLES_PER_SECOND) / AUDIO_SAMPLE_RATE,
-                    flips);
-    std::vector<int16_t> pcm(count);
-    for (std::size_t i = 0; i < count; ++i)
-        pcm[i] = static_cast<int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767));
-    return pcm;
+    return render_flips(speaker_flips_, 0, virtual_now(m));
 }
 
 bool HeadlessPlatform::write_audio_wav(const Machine& m, const std::string& path) const {
-    const std::vector<int16_t> pcm = audio_samples(m);
-    const auto data_bytes = static_cast<uint32_t>(pcm.size() * 2);
-    std::string header = "RIFF";
-    put_le(header, 36 + data_bytes, 4);
-    header += "WAVEfmt ";
-    put_le(header, 16, 4);
-    put_le(header, 1, 2); // PCM
-    put_le(header, 1, 2); // mono
-    put_le(header, AUDIO_SAMPLE_RATE, 4);
-    put_le(header, AUDIO_SAMPLE_RATE * 2, 4);
-    put_le(header, 2, 2);
-    put_le(header, 16, 2);
-    header += "data";
-    put_le(header, data_bytes, 4);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(header.data(), static_cast<std::streamsize>(header.size()));
-    for (const int16_t sample : pcm) {
-        const auto bits = static_cast<uint16_t>(sample);
-        const char bytes[2] = {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
-        out.write(bytes, 2);
-    }
-    return static_cast<bool>(out);
+    return write_wav(audio_samples(m), path);
+}
+
+void HeadlessPlatform::mark_audio(const Machine& m) {
+    audio_mark_flip_ = speaker_flips_.size();
+    audio_mark_time_ = virtual_now(m);
+}
+
+std::vector<int16_t> HeadlessPlatform::audio_since_mark(const Machine& m) const {
+    const auto first = speaker_flips_.begin() + static_cast<std::ptrdiff_t>(audio_mark_flip_);
+    return render_flips({first, speaker_flips_.end()}, audio_mark_time_, virtual_now(m));
+}
+
+bool HeadlessPlatform::write_audio_since_mark_wav(const Machine& m, const std::string& path) const {
+    return write_wav(audio_since_mark(m), path);
+}
+
+void HeadlessPlatform::time_line_restored(Machine& m, const TimerClock& clock) {
+    ticks_ = clock.ticks_fired;
+    idle_cycles_ = clock.idle_cycles;
+    const uint64_t now = virtual_now(m);
+    std::erase_if(speaker_flips_, [now](uint64_t flip) { return flip > now; });
+    mark_audio(m);
 }
 
 } // namespace kelvaron

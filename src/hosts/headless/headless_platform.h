@@ -32,6 +32,10 @@ class HeadlessPlatform : public Platform {
     void speaker_click(uint64_t cycle) override;
     SerialDevice* serial_device() override { return serial_.get(); }
     void set_serial_device(std::unique_ptr<SerialDevice> device) { serial_ = std::move(device); }
+    TimerClock timer_clock(const Machine&) const override { return {ticks_, idle_cycles_}; }
+    // The virtual clock of the state, and the captured speaker cut back to the loaded moment
+    // (what came later belonged to the time line the state replaced); marks the audio there.
+    void time_line_restored(Machine& m, const TimerClock& clock) override;
 
     // Lets the given emulated time pass on the virtual clock, timer ticks included: the
     // processor runs, or a panel waits for keys. Returns the exit code when the machine quit
@@ -57,6 +61,11 @@ class HeadlessPlatform : public Platform {
     std::vector<int16_t> audio_samples(const Machine& m) const;
     // The same as a WAV file; false when it cannot be written.
     bool write_audio_wav(const Machine& m, const std::string& path) const;
+    // Marks the present moment: audio_since_mark renders the speaker from here on, from the
+    // flips captured after it (a state saved or loaded marks it).
+    void mark_audio(const Machine& m);
+    std::vector<int16_t> audio_since_mark(const Machine& m) const;
+    bool write_audio_since_mark_wav(const Machine& m, const std::string& path) const;
 
   private:
     uint64_t next_tick_virtual() const;
@@ -77,9 +86,11 @@ class HeadlessPlatform : public Platform {
     uint64_t run_target_ = 0;
     uint8_t keyboard_leds_ = 0;
     bool capturing_audio_ = false;
-    // Virtual time of every speaker flip, clicks included.
+    // Virtual time of every speaker flip, clicks included, in the order they came.
     std::vector<uint64_t> speaker_flips_;
     std::unique_ptr<SerialDevice> serial_;
+    std::size_t audio_mark_flip_ = 0;
+    uint64_t audio_mark_time_ = 0;
 };
 
 } // namespace kelvaron

@@ -75,6 +75,7 @@ ScriptCommands all_script_commands() {
     add_input_commands(commands);
     add_disk_commands(commands);
     add_serial_commands(commands);
+    add_state_commands(commands);
     return commands;
 }
 

@@ -47,6 +47,7 @@ void add_display_commands(ScriptCommands& commands);
 void add_input_commands(ScriptCommands& commands);
 void add_disk_commands(ScriptCommands& commands);
 void add_serial_commands(ScriptCommands& commands);
+void add_state_commands(ScriptCommands& commands);
 
 ScriptCommands all_script_commands();
 

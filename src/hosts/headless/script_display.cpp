@@ -3,12 +3,12 @@
 // every redraw already asked for.
 #include "hosts/headless/script.h"
 
-#include "display/display.h"
-#include "machine/machine.h"
 #include "adapter/adapter.h"
 #include "adapter/screen_text.h"
 #include "adapter/screenshot.h"
+#include "display/display.h"
 #include "hosts/headless/headless_platform.h"
+#include "machine/machine.h"
 #include "shell/settings.h"
 
 #include <iostream>

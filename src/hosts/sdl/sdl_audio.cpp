@@ -100,6 +100,11 @@ void SdlAudio::drop_flips_before(double cycle) {
 }
 
 void SdlAudio::fill(float* out, int count) {
+    if (restart_.exchange(false, std::memory_order_acq_rel)) {
+        ring_tail_.store(ring_head_.load(std::memory_order_acquire), std::memory_order_release);
+        // Forces the resynchronisation below.
+        playing_rate_ = 0;
+    }
     const uint64_t published = published_cycles_.load(std::memory_order_acquire);
     const double rate = cycles_per_second_.load(std::memory_order_relaxed);
     if (rate <= 0) {

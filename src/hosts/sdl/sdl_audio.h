@@ -34,6 +34,9 @@ class SdlAudio {
     void click();
     // cycles_per_second 0: unpaced, silent.
     void publish(uint64_t cycles, double cycles_per_second);
+    // A loaded state has replaced the emulated clock: the flips still queued belong to the time
+    // line before, and the sound starts afresh at the next published count.
+    void restart_time_line() { restart_.store(true, std::memory_order_release); }
 
     uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
 
@@ -51,6 +54,7 @@ class SdlAudio {
     std::atomic<uint64_t> published_cycles_{0};
     std::atomic<double> cycles_per_second_{0};
     std::atomic<int> pending_clicks_{0};
+    std::atomic<bool> restart_{false};
     std::atomic<uint64_t> underruns_{0};
 
     // Audio thread only.

@@ -116,7 +116,8 @@ bool SdlInput::host_key(const SDL_KeyboardEvent& key) {
     const bool paste = (shift && !ctrl && code == SDL_SCANCODE_INSERT) ||
                        (ctrl && shift && code == SDL_SCANCODE_V);
     const bool copy = ctrl && shift && code == SDL_SCANCODE_C;
-    const bool ours = paste || copy || code == SDL_SCANCODE_F9 || code == SDL_SCANCODE_F10 ||
+    const bool ours = paste || copy || code == SDL_SCANCODE_F5 || code == SDL_SCANCODE_F8 ||
+                      code == SDL_SCANCODE_F9 || code == SDL_SCANCODE_F10 ||
                       code == SDL_SCANCODE_F12 || (ctrl && code == SDL_SCANCODE_PAUSE);
     if (!ours) return false;
     if (key.type != SDL_KEYDOWN || key.repeat) return true;
@@ -124,6 +125,10 @@ bool SdlInput::host_key(const SDL_KeyboardEvent& key) {
         start_paste();
     } else if (copy) {
         queue_.push({HostInput::Kind::copy_screen});
+    } else if (code == SDL_SCANCODE_F5) {
+        queue_.push({HostInput::Kind::save_state});
+    } else if (code == SDL_SCANCODE_F8) {
+        queue_.push({HostInput::Kind::load_state});
     } else if (code == SDL_SCANCODE_F9) {
         queue_.push({HostInput::Kind::reset});
     } else if (code == SDL_SCANCODE_F10) {

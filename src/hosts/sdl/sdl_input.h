@@ -1,10 +1,11 @@
 // The PC keyboard of the desktop host, on the main thread: every SDL key event becomes scan
 // code set 1 bytes queued for the emulation thread's keyboard handler, in order (make, break,
 // the $E0 prefix of the grey keys, auto-repeat as repeated makes). The host takes a few keys
-// the Apple never sees: F9 reset, F10 paced/unpaced, F12 screenshot, Ctrl+Shift+C copy of the
-// text screen, and paste (Shift+Insert, Ctrl+Shift+V), whose characters the emulation thread
-// types one at a time as the program takes them. Also the game controller's axes and buttons, kept
-// for the emulation thread to read (host state, not the Apple's).
+// the Apple never sees: F5 save state, F8 load state, F9 reset, F10 paced/unpaced, F12
+// screenshot, Ctrl+Shift+C copy of the text screen, and paste (Shift+Insert, Ctrl+Shift+V),
+// whose characters the emulation thread types one at a time as the program takes them. Also
+// the game controller's axes and buttons, kept for the emulation thread to read (host state,
+// not the Apple's).
 #pragma once
 
 #include "hosts/common/input_queue.h"

@@ -9,6 +9,7 @@
 #include "host/timer.h"
 #include "hosts/common/run_statistics.h"
 #include "hosts/common/standard_streams.h"
+#include "hosts/common/state_files.h"
 #include "hosts/common/window_title.h"
 #include "hosts/sdl/x11_errors.h"
 #include "hosts/serial/open_serial_device.h"
@@ -75,8 +76,7 @@ std::string screenshot_name() {
 } // namespace
 
 SdlPlatform::SdlPlatform(const HostSettings& settings)
-    : settings_(settings), serial_(open_serial_device_or_exit(settings.serial)),
-      window_(settings_),
+    : settings_(settings), serial_(open_serial_device_or_exit(settings.serial)), window_(settings_),
       input_(
           HostKeyActions{[this] { paced_.store(!paced_.load()); }, [this] { take_screenshot(); }},
           input_queue_) {
@@ -138,6 +138,8 @@ void SdlPlatform::emulation_thread(Machine& m, std::string command_tail) {
     int code = 0;
     try {
         start(m, command_tail);
+        if (!settings_.state.empty()) load_state_and_report(m, settings_.state);
+        machine_running_ = true;
         code = run(m).value_or(EXIT_SUCCESS);
     } catch (const ProgramExit& exit) {
         code = exit.code;
@@ -335,6 +337,8 @@ void SdlPlatform::deliver_input(Machine& m) {
             clipboard_ready_ = true;
             break;
         }
+        case HostInput::Kind::save_state: save_or_load_state(m, true); break;
+        case HostInput::Kind::load_state: save_or_load_state(m, false); break;
         }
     }
     // A pasted character waits until the program has taken the one before (its strobe is
@@ -344,6 +348,25 @@ void SdlPlatform::deliver_input(Machine& m) {
         return;
     latch = static_cast<uint8_t>(paste_.front() | 0x80);
     paste_.pop_front();
+}
+
+void SdlPlatform::save_or_load_state(Machine& m, bool save) {
+    if (!machine_running_) {
+        write_stderr("Save states wait until the Apple runs.\n");
+        return;
+    }
+    if (save)
+        save_state_and_report(m, DEFAULT_STATE_FILE);
+    else
+        load_state_and_report(m, DEFAULT_STATE_FILE);
+}
+
+void SdlPlatform::time_line_restored(Machine&, const TimerClock&) {
+    // The emulated clock has jumped: the pace starts again from here, the sound afresh, and
+    // what was being pasted was meant for the machine before.
+    if (pacer_) pacer_->restart();
+    audio_.restart_time_line();
+    paste_.clear();
 }
 
 void SdlPlatform::idle_wait(Machine& m) {

@@ -50,6 +50,7 @@ class SdlPlatform : public Platform {
     bool game_port_probe() override { return input_.controller_present(); }
     GamePortReading game_port_read() override { return input_.controller_reading(); }
     SerialDevice* serial_device() override { return serial_.get(); }
+    void time_line_restored(Machine& m, const TimerClock& clock) override;
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -72,6 +73,8 @@ class SdlPlatform : public Platform {
     // timer ticks that are due.
     void deliver_input(Machine& m);
     void fire_due_ticks(Machine& m);
+    // F5 and F8, between two slices; not before the start-up has ended.
+    void save_or_load_state(Machine& m, bool save);
 
     HostSettings settings_;
     std::unique_ptr<SerialDevice> serial_;
@@ -85,6 +88,8 @@ class SdlPlatform : public Platform {
     std::atomic<bool> paced_{true};
     std::optional<Clock::time_point> first_slice_;
     bool timer_hooked_ = false;
+    // From the end of the start-up on (and after KELVARON_STATE).
+    bool machine_running_ = false;
     Clock::time_point next_tick_;
     std::deque<uint8_t> paste_;
     Clock::time_point frame_due_;
