@@ -104,6 +104,10 @@ std::string BackgroundProgram::error_line(const std::string& prefix,
     return found;
 }
 
+void BackgroundProgram::terminate() {
+    if (pid_ > 0 && !reaped_) kill(pid_, SIGTERM);
+}
+
 int BackgroundProgram::finish(std::chrono::milliseconds timeout) {
     if (pid_ < 0) return -1;
     if (!reaped_) {

@@ -24,6 +24,8 @@ class BackgroundProgram {
     // The rest of the first standard error line that starts with the prefix; empty when
     // none comes in time or the program ends first.
     std::string error_line(const std::string& prefix, std::chrono::milliseconds timeout);
+    // Asks the program to end (SIGTERM).
+    void terminate();
     // The exit code, or -1 when the program has not ended in time (it is then killed).
     int finish(std::chrono::milliseconds timeout);
     std::string out();

@@ -202,6 +202,36 @@ TEST_F(SerialEndToEnd, TcpPortEchoesToAClientThatLeavesAndComesBack) {
     expect_clean_end(*emulator);
 }
 
+// The windowed program on a virtual display serves the same TCP port while its window shows.
+TEST_F(SerialEndToEnd, TheWindowedProgramEchoesThroughItsTcpPort) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0)
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    insert_echo_disk();
+    BackgroundProgram xvfb("/usr/bin/Xvfb",
+                           {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    std::string display;
+    for (int i = 0; i < 200 && display.find('\n') == std::string::npos; ++i) {
+        std::this_thread::sleep_for(50ms);
+        display = xvfb.out();
+    }
+    ASSERT_NE(display.find('\n'), std::string::npos) << "Xvfb did not start";
+    std::string display_variable = "DISPLAY=:";
+    display_variable.append(display, 0, display.find('\n'));
+    const int port = free_port();
+    BackgroundProgram emulator(test::built_program("kelvaron"), {"I"},
+                               {display_variable, "KELVARON_SERIAL=tcp:" + std::to_string(port),
+                                "KELVARON_AUDIO=off", "SDL_AUDIODRIVER=dummy"});
+    // The ten-second banner comes first; the port listens from the start.
+    Descriptor client(connect_tcp_within(port, 30s));
+    ASSERT_GE(client.fd, 0) << emulator.err();
+    const std::vector<uint8_t> data = random_bytes(2048);
+    const std::vector<uint8_t> back = test::echo_through(client.fd, data, EXCHANGE_TIME);
+    EXPECT_TRUE(back == data) << back.size() << " bytes came back\n" << emulator.err();
+    emulator.terminate();
+    EXPECT_EQ(emulator.finish(60s), 0) << emulator.err();
+    EXPECT_NE(emulator.out().find("Files closed, Kelvaron terminated."), std::string::npos);
+}
+
 TEST_F(SerialEndToEnd, TtyPathEchoesThroughAPairOfPseudoTerminals) {
     insert_echo_disk();
     const std::string apple_end = (folder.path() / "apple").string();
