@@ -199,6 +199,11 @@ bool window_shows(Display* display, const std::vector<Sample>& samples, std::str
     return all;
 }
 
+// Under AddressSanitizer the desktop program's leak check is off: the GL driver and D-Bus leave
+// allocations behind at exit in libraries unloaded before the report, which cannot then be
+// told apart. The headless program, which has no such libraries, keeps it.
+constexpr const char* DESKTOP_LEAK_CHECK = "ASAN_OPTIONS=detect_leaks=0";
+
 // Xvfb on a display of its own and the real kelvaron on it, in a scratch folder that holds the
 // given system ROM and empty disk controller and serial card ROMs.
 class WindowTest : public ::testing::Test {
@@ -226,7 +231,8 @@ class WindowTest : public ::testing::Test {
         const std::string kelvaron = std::string(KELVARON_BINARY_DIR) + "/tools/kelvaron";
         emulator.emplace(std::vector<std::string>{kelvaron, "S"},
                          std::vector<std::string>{"DISPLAY=" + *display_name, "KELVARON_SCALE=2",
-                                                  "KELVARON_AUDIO=off", "SDL_AUDIODRIVER=dummy"},
+                                                  "KELVARON_AUDIO=off", "SDL_AUDIODRIVER=dummy",
+                                                  DESKTOP_LEAK_CHECK},
                          (folder.path() / "kelvaron.log").string());
         EXPECT_TRUE(emulator->started());
         return emulator->started();

@@ -218,9 +218,12 @@ TEST_F(SerialEndToEnd, TheWindowedProgramEchoesThroughItsTcpPort) {
     std::string display_variable = "DISPLAY=:";
     display_variable.append(display, 0, display.find('\n'));
     const int port = free_port();
-    BackgroundProgram emulator(test::built_program("kelvaron"), {"I"},
-                               {display_variable, "KELVARON_SERIAL=tcp:" + std::to_string(port),
-                                "KELVARON_AUDIO=off", "SDL_AUDIODRIVER=dummy"});
+    BackgroundProgram emulator(
+        test::built_program("kelvaron"), {"I"},
+        {display_variable, "KELVARON_SERIAL=tcp:" + std::to_string(port), "KELVARON_AUDIO=off",
+         "SDL_AUDIODRIVER=dummy",
+         // As in the window tests: the GL driver's leaks at exit are not ours.
+         "ASAN_OPTIONS=detect_leaks=0"});
     // The ten-second banner comes first; the port listens from the start.
     Descriptor client(connect_tcp_within(port, 30s));
     ASSERT_GE(client.fd, 0) << emulator.err();
