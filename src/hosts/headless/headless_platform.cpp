@@ -137,6 +137,8 @@ bool HeadlessPlatform::write_audio_wav(const Machine& m, const std::string& path
         const char bytes[2] = {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
         out.write(bytes, 2);
     }
+    // A full disk shows only when the last buffered bytes go out.
+    out.close();
     return static_cast<bool>(out);
 }
 

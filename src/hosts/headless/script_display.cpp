@@ -3,12 +3,12 @@
 // every redraw already asked for.
 #include "hosts/headless/script.h"
 
-#include "display/display.h"
-#include "machine/machine.h"
 #include "adapter/adapter.h"
 #include "adapter/screen_text.h"
 #include "adapter/screenshot.h"
+#include "display/display.h"
 #include "hosts/headless/headless_platform.h"
+#include "machine/machine.h"
 #include "shell/settings.h"
 
 #include <iostream>
@@ -33,6 +33,10 @@ void add_display_commands(ScriptCommands& commands) {
         const std::string text = shown_text(c);
         if (argument == "-") {
             std::cout << text << std::flush;
+            if (!std::cout) {
+                std::cout.clear();
+                throw ScriptError("cannot write the text to standard output");
+            }
             return;
         }
         write_file(argument, text.data(), text.size());
