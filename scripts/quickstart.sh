@@ -4,7 +4,8 @@
 #                                our own firmware and demo disk
 #   scripts/quickstart.sh test   installs the Debian packages, builds, and runs every test
 #                                (normal build, then AddressSanitizer + UndefinedBehaviorSanitizer,
-#                                then under ThreadSanitizer)
+#                                then under ThreadSanitizer), then every fuzz target for a minute
+#                                (clang, libFuzzer, AddressSanitizer + UndefinedBehaviorSanitizer)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -48,6 +49,11 @@ test)
     # The window test is left out here: the software renderer of the virtual display has
     # races of its own that are not ours.
     ctest --test-dir build-tsan --output-on-failure -j "$jobs" -E Window
+    # The fuzz targets alone (no programs, no tests), built with clang for libFuzzer.
+    cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DKELVARON_FUZZ=ON \
+        -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+    cmake --build build-fuzz -j "$jobs" --target fuzz_targets
+    scripts/run_fuzzers.sh build-fuzz 60 "$jobs"
     ;;
 *)
     echo "usage: scripts/quickstart.sh run|test" >&2
