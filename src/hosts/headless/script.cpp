@@ -115,7 +115,8 @@ class ScriptRunner {
             const auto found = commands_.find(name);
             if (found == commands_.end())
                 throw ScriptError("unknown command \"" + std::string(name) + "\"");
-            // The line was trimmed at its end only for finding the name; text keeps it all.
+            // The argument starts after the blank that ends the name; a text command keeps the
+            // rest of the line as written, blanks at its end included.
             const std::size_t start = line.find_first_not_of(BLANKS) + name.size();
             const std::string_view rest =
                 std::string_view(line).substr(std::min(start + 1, line.size()));
