@@ -4,7 +4,9 @@
 #                                our own firmware and demo disk, in the folder it is run from
 #   scripts/quickstart.sh test   installs the Debian packages, builds, and runs every test
 #                                (the layering check, a normal build, then AddressSanitizer +
-#                                UndefinedBehaviorSanitizer, then ThreadSanitizer)
+#                                UndefinedBehaviorSanitizer, then ThreadSanitizer), then every
+#                                fuzz target for a minute (clang, libFuzzer, AddressSanitizer +
+#                                UndefinedBehaviorSanitizer)
 set -euo pipefail
 start=$(pwd)
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -52,6 +54,11 @@ test)
     # display are suppressed, ours are not.
     TSAN_OPTIONS="suppressions=$top/tests/tsan-mesa.supp" \
         ctest --test-dir build-tsan --output-on-failure -j "$jobs"
+    # The fuzz targets alone (no programs, no tests), built with clang for libFuzzer.
+    cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DKELVARON_FUZZ=ON \
+        -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+    cmake --build build-fuzz -j "$jobs" --target fuzz_targets
+    scripts/run_fuzzers.sh build-fuzz 60 "$jobs"
     ;;
 *)
     echo "usage: scripts/quickstart.sh run|test" >&2

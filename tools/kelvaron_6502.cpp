@@ -6,9 +6,9 @@
 #include "bus/page_map.h"
 #include "cpu/cpu.h"
 #include "cpu/status_tables.h"
+#include "single_step_cases.h"
 
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <cstdio>
@@ -27,16 +27,13 @@
 namespace {
 
 using namespace kelvaron;
-using nlohmann::json;
 
 constexpr int EXIT_FAILED_CASES = 1;
 constexpr int EXIT_BAD_INPUT = 2;
 constexpr uint64_t DEFAULT_MAX_INSTRUCTIONS = 100'000'000;
-
-// Bad input of any kind: reported in one line, exit code 2.
-struct BadInput {
-    std::string message;
-};
+// Far beyond any vector file (one opcode's 10,000 cases are a few megabytes), and short of
+// what the parsed document would need in memory.
+constexpr std::size_t MAX_VECTOR_FILE_BYTES = 256 * 1024 * 1024;
 
 uint64_t parse_number(const std::string& text, uint64_t max, const std::string& what) {
     std::string_view digits = text;
@@ -48,7 +45,10 @@ uint64_t parse_number(const std::string& text, uint64_t max, const std::string& 
     uint64_t value = 0;
     const auto [end, error] =
         std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-    if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size())
+    const bool all_digits = !digits.empty() && end == digits.data() + digits.size();
+    if (all_digits && error == std::errc::result_out_of_range)
+        throw BadInput{what + " \"" + text + "\" is beyond " + std::to_string(max)};
+    if (!all_digits || error != std::errc{})
         throw BadInput{what + " \"" + text + "\" is not a number (decimal or 0x hex)"};
     if (value > max) throw BadInput{what + " \"" + text + "\" is beyond " + std::to_string(max)};
     return value;
@@ -152,76 +152,10 @@ int run_program(const std::vector<std::string>& loads, const std::optional<std::
 
 // --- single-step vectors -------------------------------------------------------------------
 
-struct State {
-    uint16_t pc;
-    uint8_t s, a, x, y, p;
-    std::vector<std::pair<uint16_t, uint8_t>> ram;
-};
-
-struct Case {
-    std::string name;
-    State initial;
-    State final;
-};
-
-uint32_t number_in(const json& object, const char* key, uint32_t max, const std::string& where) {
-    const auto found = object.find(key);
-    if (found == object.end()) throw BadInput{where + ": \"" + key + "\" is missing"};
-    if (!found->is_number_unsigned() || found->get<uint64_t>() > max)
-        throw BadInput{where + ": \"" + key + "\" is not a number from 0 to " +
-                       std::to_string(max)};
-    return static_cast<uint32_t>(found->get<uint64_t>());
-}
-
-uint32_t number_at(const json& value, uint32_t max, const std::string& where) {
-    if (!value.is_number_unsigned() || value.get<uint64_t>() > max)
-        throw BadInput{where + " is not a number from 0 to " + std::to_string(max)};
-    return static_cast<uint32_t>(value.get<uint64_t>());
-}
-
-State state_from(const json& case_json, const char* key, const std::string& where) {
-    const auto found = case_json.find(key);
-    if (found == case_json.end() || !found->is_object())
-        throw BadInput{where + ": \"" + key + "\" is missing or not an object"};
-    const json& j = *found;
-    const std::string here = where + " " + key;
-    State state{static_cast<uint16_t>(number_in(j, "pc", 0xFFFF, here)),
-                static_cast<uint8_t>(number_in(j, "s", 0xFF, here)),
-                static_cast<uint8_t>(number_in(j, "a", 0xFF, here)),
-                static_cast<uint8_t>(number_in(j, "x", 0xFF, here)),
-                static_cast<uint8_t>(number_in(j, "y", 0xFF, here)),
-                static_cast<uint8_t>(number_in(j, "p", 0xFF, here)),
-                {}};
-    const auto ram = j.find("ram");
-    if (ram == j.end() || !ram->is_array())
-        throw BadInput{here + ": \"ram\" is missing or not a list"};
-    for (const json& entry : *ram) {
-        if (!entry.is_array() || entry.size() != 2)
-            throw BadInput{here + ": a \"ram\" entry is not an [address, value] pair"};
-        state.ram.emplace_back(
-            static_cast<uint16_t>(number_at(entry[0], 0xFFFF, here + " ram address")),
-            static_cast<uint8_t>(number_at(entry[1], 0xFF, here + " ram value")));
-    }
-    return state;
-}
-
-std::vector<Case> read_cases(const std::string& path) {
-    const std::vector<uint8_t> bytes = read_file(path);
-    const json document = json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (document.is_discarded()) throw BadInput{"\"" + path + "\" is not valid JSON"};
-    if (!document.is_array()) throw BadInput{"\"" + path + "\" is not a list of cases"};
-    std::vector<Case> cases;
-    for (std::size_t i = 0; i < document.size(); ++i) {
-        const json& j = document[i];
-        const std::string where = "\"" + path + "\" case " + std::to_string(i);
-        if (!j.is_object()) throw BadInput{where + " is not an object"};
-        const auto name = j.find("name");
-        if (name == j.end() || !name->is_string())
-            throw BadInput{where + ": \"name\" is missing or not a string"};
-        cases.push_back({name->get<std::string>(), state_from(j, "initial", where),
-                         state_from(j, "final", where)});
-    }
-    return cases;
+std::vector<SingleStepCase> read_cases(const std::string& path) {
+    const std::vector<uint8_t> bytes = read_file(path, MAX_VECTOR_FILE_BYTES);
+    return parse_single_step_cases(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
 }
 
 std::string hex(unsigned value, int digits) {
@@ -236,7 +170,7 @@ void compare(std::ostringstream& out, const char* what, unsigned got, unsigned w
 }
 
 // Runs one case; the empty string when it passes, otherwise what differed.
-std::string run_case(Bare& bare, const Case& c) {
+std::string run_case(Bare& bare, const SingleStepCase& c) {
     std::memset(bare.memory(), 0, MEMORY_IMAGE_SIZE);
     for (const auto& [address, value] : c.initial.ram)
         bare.memory()[address] = value;
@@ -264,16 +198,16 @@ std::string run_case(Bare& bare, const Case& c) {
 }
 
 int run_single_step(const std::vector<std::string>& paths) {
-    std::vector<Case> cases;
+    std::vector<SingleStepCase> cases;
     for (const auto& path : paths) {
-        std::vector<Case> more = read_cases(path);
+        std::vector<SingleStepCase> more = read_cases(path);
         cases.insert(cases.end(), std::make_move_iterator(more.begin()),
                      std::make_move_iterator(more.end()));
     }
     Bare bare;
     std::size_t passed = 0;
     std::size_t failed = 0;
-    for (const Case& c : cases) {
+    for (const SingleStepCase& c : cases) {
         const std::string difference = run_case(bare, c);
         if (difference.empty()) {
             ++passed;

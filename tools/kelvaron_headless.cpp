@@ -1,4 +1,6 @@
-// kelvaron-headless: the whole machine on the deterministic host, driven by a script.
+// kelvaron-headless: the whole machine on the deterministic host, driven by a script. What the
+// command line names (the script, the WAV file) is checked before the machine starts, and
+// every way out of a started machine runs its orderly shutdown.
 #include "hosts/common/host_settings_from_environment.h"
 #include "hosts/common/run_statistics.h"
 #include "hosts/common/state_files.h"
@@ -7,6 +9,7 @@
 #include "hosts/serial/open_serial_device.h"
 #include "machine/machine.h"
 #include "shell/options.h"
+#include "shell/shutdown.h"
 #include "shell/startup.h"
 
 #include <CLI/CLI.hpp>
@@ -15,20 +18,42 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
 using namespace kelvaron;
 
+// One line on standard error for a command line the program cannot use.
+int refuse(const std::string& message) {
+    std::cerr << "kelvaron-headless: " << message << "\n";
+    return EXIT_SCRIPT_ERROR;
+}
+
+// Empty when the script can be read: a folder cannot, and a file beyond the script limit is
+// refused before any of it runs. Streams (a pipe, a device) are bounded while reading.
+std::string script_problem(const std::string& path, std::ifstream& file) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return "cannot open script \"" + path + "\"";
+    if (S_ISDIR(info.st_mode)) return "script \"" + path + "\" is a folder";
+    if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > MAX_SCRIPT_BYTES)
+        return "script \"" + path + "\" is longer than " + std::to_string(MAX_SCRIPT_BYTES) +
+               " bytes";
+    file.open(path, std::ios::binary);
+    if (!file) return "cannot open script \"" + path + "\"";
+    return {};
+}
+
 int run(Machine& m, HeadlessPlatform& platform, const std::vector<std::string>& letters,
         const HostSettings& settings, std::istream& script) {
     try {
         start(m, command_tail_from_arguments(letters));
+        if (!settings.state.empty()) load_state_and_report(m, settings.state);
+        return run_script(m, platform, script);
     } catch (const ProgramExit& exit) {
+        // A fatal error or the usage text: the shutdown has run.
         return exit.code;
     }
-    if (!settings.state.empty()) load_state_and_report(m, settings.state);
-    return run_script(m, platform, script);
 }
 
 } // namespace
@@ -48,8 +73,7 @@ int main(int argc, char** argv) {
         return app.exit(success);
     } catch (const CLI::ParseError& error) {
         // Bad command lines share the exit code of bad scripts.
-        app.exit(error);
-        return EXIT_SCRIPT_ERROR;
+        return refuse(error.what());
     }
     const HostSettings settings = host_settings_or_exit();
 
@@ -57,13 +81,13 @@ int main(int argc, char** argv) {
     std::istringstream no_script;
     std::istream* script = &no_script;
     if (!script_path.empty()) {
-        script_file.open(script_path);
-        if (!script_file) {
-            std::cerr << "cannot open script \"" << script_path << "\"\n";
-            return EXIT_SCRIPT_ERROR;
-        }
+        if (const std::string problem = script_problem(script_path, script_file); !problem.empty())
+            return refuse(problem);
         script = &script_file;
     }
+    // A WAV file that cannot be written would be found out only when the run is over.
+    if (!audio_path.empty() && !std::ofstream(audio_path, std::ios::binary | std::ios::trunc))
+        return refuse("cannot write \"" + audio_path + "\"");
 
     HeadlessPlatform platform(true);
     platform.set_serial_device(open_serial_device_or_exit(settings.serial));
@@ -73,8 +97,8 @@ int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     int code = run(*machine, platform, letters, settings, *script);
     if (!audio_path.empty() && !platform.write_audio_wav(*machine, audio_path)) {
-        std::cerr << "cannot write \"" << audio_path << "\"\n";
-        if (code == 0) code = 1;
+        std::cerr << "kelvaron-headless: cannot write \"" << audio_path << "\"\n";
+        if (code == EXIT_NORMAL) code = EXIT_FATAL_ERROR;
     }
     if (settings.stats) {
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - started;

@@ -1,5 +1,7 @@
 #include "adapter/adapter.h"
 
+#include <cstring>
+
 namespace kelvaron {
 namespace {
 
@@ -78,12 +80,11 @@ void Adapter::clear_memory(bool text) {
                   text ? (i & 1 ? BLANK_ATTRIBUTE : BLANK_CHARACTER) : 0);
         return;
     }
-    for (uint32_t i = 0; i < PLANE_SIZE; ++i) {
-        store(0, i, text ? BLANK_CHARACTER : 0);
-        store(1, i, text ? BLANK_ATTRIBUTE : 0);
-        store(2, i, 0);
-        store(3, i, 0);
-    }
+    // A mode set clears all 256 KB: a fill per plane rather than a store per byte.
+    std::memset(memory_->planes[0], text ? BLANK_CHARACTER : 0, PLANE_SIZE);
+    std::memset(memory_->planes[1], text ? BLANK_ATTRIBUTE : 0, PLANE_SIZE);
+    std::memset(memory_->planes[2], 0, PLANE_SIZE);
+    std::memset(memory_->planes[3], 0, PLANE_SIZE);
 }
 
 void Adapter::update_window() {

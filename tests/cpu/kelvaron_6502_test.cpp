@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace kelvaron::test {
@@ -88,6 +90,10 @@ class BadInput : public ::testing::TestWithParam<std::vector<std::string>> {};
 TEST_P(BadInput, GetsOneLineAndExitCode2) {
     ScratchFolder folder;
     folder.write("five.bin", {1, 2, 3, 4, 5});
+    // Sparse: refused by its size alone, never read.
+    folder.write("huge.bin", {});
+    std::filesystem::resize_file("huge.bin", uint64_t{8} << 30);
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
     std::vector<std::string> arguments = GetParam();
     for (auto& argument : arguments)
         if (argument.starts_with("DATA/")) argument = data_dir + argument.substr(4);
@@ -105,7 +111,17 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--load", "five.bin@12ab"},
                       std::vector<std::string>{"--load", "five.bin"},
                       std::vector<std::string>{"--pc", "70000"},
+                      std::vector<std::string>{"--load", ".@0x300"},
+                      std::vector<std::string>{"--load", "huge.bin@0"},
+                      std::vector<std::string>{"--load", "fifo@0"},
+                      std::vector<std::string>{"--load", "/dev/zero@0"},
                       std::vector<std::string>{"--max-instructions", "many"},
+                      std::vector<std::string>{"--max-instructions", "-5"},
+                      std::vector<std::string>{"--max-instructions", "99999999999999999999999"},
+                      std::vector<std::string>{"--load", "five.bin@0x300", "--max-instructions",
+                                               "-5"},
+                      std::vector<std::string>{"--single-step", "."},
+                      std::vector<std::string>{"--single-step", "fifo"},
                       std::vector<std::string>{"--no-such-option"},
                       std::vector<std::string>{"--single-step", "missing.json"},
                       std::vector<std::string>{"--single-step", "DATA/malformed.json"},

@@ -4,10 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 namespace kelvaron {
 namespace {
 
 using test::ProgramRun;
+
+int line_count(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 
 // A system ROM whose reset code counts $0300 up for ever.
 std::vector<uint8_t> counting_rom() {
@@ -17,6 +25,14 @@ std::vector<uint8_t> counting_rom() {
     rom[0x2FFC] = 0x00;
     rom[0x2FFD] = 0xD0;
     return rom;
+}
+
+// A run's standard error without the serial card's warning that no serial line is
+// configured, which comes before everything else.
+ProgramRun without_serial_warning(ProgramRun run) {
+    const std::string warning = "No serial port present\r\n";
+    if (run.err.rfind(warning, 0) == 0) run.err.erase(0, warning.size());
+    return run;
 }
 
 class HeadlessScript : public ::testing::Test {
@@ -29,8 +45,8 @@ class HeadlessScript : public ::testing::Test {
 
     ProgramRun run_script(const std::string& script) {
         std::ofstream("script.txt") << script;
-        return test::run_program(test::built_program("kelvaron-headless"),
-                                 {"--script", "script.txt", "I"});
+        return without_serial_warning(test::run_program(test::built_program("kelvaron-headless"),
+                                                        {"--script", "script.txt", "I"}));
     }
 
     test::ScratchFolder folder;
@@ -60,12 +76,92 @@ TEST_F(HeadlessScript, BadLinesStopWithCodeTwoAndTheirLineNumber) {
         {"wait 86400001\n", "line 1"},
         {"dump-memory\n", "line 1"},
         {"dump-memory /nonexistent-folder/x.bin\n", "line 1"},
+        {"wait 1\n\n# a full disk\ntext /dev/full\n", "line 4"},
+        {"dump-memory /dev/full\n", "line 1"},
+        {"dump-adapter /dev/full\n", "line 1"},
+        {"screenshot /dev/full\n", "line 1"},
+        {"wait 1\n" + std::string(65537, 'x') + "\nwait 1\n", "line 2"},
     };
     for (const auto& [script, where] : cases) {
         const ProgramRun run = run_script(script);
-        EXPECT_EQ(run.exit_code, 2) << script;
+        EXPECT_EQ(run.exit_code, 2) << script.substr(0, 80);
         EXPECT_NE(run.err.find(where), std::string::npos) << run.err;
+        EXPECT_EQ(line_count(run.err), 1) << run.err;
     }
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << "a failed write removed it";
+}
+
+TEST_F(HeadlessScript, AnyRunOfBlanksSeparatesACommandFromItsArgument) {
+    const ProgramRun run =
+        run_script("wait  5\nwait\t5\n  wait 5 \t\ndump-memory \t mem.bin  \nkey  SPACE\n");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(folder.read("mem.bin").size(), 65536u);
+}
+
+// The keys of one line go in their order even when the first opens a panel.
+TEST_F(HeadlessScript, AKeyThatOpensAPanelKeepsTheRestOfItsLineInOrder) {
+    const ProgramRun run = run_script("wait 50\n"
+                                      "key F1 3\n"
+                                      "expect-text Disk Slot 6, Drive 2 Control Panel\n"
+                                      "key ESC 2 ESC\n"
+                                      "expect-text Kelvaron Main Control Panel\n"
+                                      "key ESC\n");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+}
+
+TEST_F(HeadlessScript, ABadKeyNamePressesNoKeyOfItsLine) {
+    const ProgramRun run = run_script("wait 50\nkey F1 NOSUCHKEY\n");
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.err, "script line 2: unknown key \"NOSUCHKEY\"\n");
+    EXPECT_EQ(run.out.find("Control Panel"), std::string::npos) << "F1 was pressed";
+}
+
+TEST_F(HeadlessScript, EndlessScriptsAreCutAtTheirLimits) {
+    const ProgramRun zeros = without_serial_warning(test::run_program(
+        test::built_program("kelvaron-headless"), {"--script", "/dev/zero", "I"}));
+    EXPECT_EQ(zeros.exit_code, 2);
+    EXPECT_EQ(zeros.err, "script line 1: a line longer than 65536 bytes\n");
+    const ProgramRun stream = without_serial_warning(test::run_program(
+        "/bin/sh", {"-c", "yes '# more' | " + test::built_program("kelvaron-headless") +
+                              " --script /dev/stdin I"}));
+    EXPECT_EQ(stream.exit_code, 2);
+    EXPECT_EQ(stream.err, "script line 2396746: the script is longer than 16777216 bytes\n");
+}
+
+// What the command line names is checked before the machine starts: one line, exit code 2,
+// no banner.
+TEST_F(HeadlessScript, UnusableCommandLinesAreRefusedBeforeTheStart) {
+    std::ofstream("long.txt").close();
+    std::filesystem::resize_file("long.txt", 16 * 1024 * 1024 + 1);
+    const std::vector<std::string> cases[] = {
+        {"--script", "."},
+        {"--script", "long.txt"},
+        {"--audio", "no/such/folder/sound.wav"},
+        {"--no-such-option"},
+        {"--script"},
+    };
+    for (const auto& arguments : cases) {
+        const ProgramRun run = without_serial_warning(
+            test::run_program(test::built_program("kelvaron-headless"), arguments));
+        EXPECT_EQ(run.exit_code, 2) << arguments[0];
+        EXPECT_EQ(line_count(run.err), 1) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+    }
+}
+
+// Output that cannot be written is a failed run, not a quiet one.
+TEST_F(HeadlessScript, FullStandardOutputAndAudioFilesAreReported) {
+    std::ofstream("script.txt") << "wait 1\ntext -\n";
+    const ProgramRun text = without_serial_warning(test::run_program(
+        "/bin/sh",
+        {"-c", test::built_program("kelvaron-headless") + " --script script.txt I >/dev/full"}));
+    EXPECT_EQ(text.exit_code, 2);
+    EXPECT_EQ(text.err, "script line 2: cannot write the text to standard output\n");
+    const ProgramRun audio = without_serial_warning(
+        test::run_program(test::built_program("kelvaron-headless"),
+                          {"--audio", "/dev/full", "--script", "script.txt", "I"}));
+    EXPECT_EQ(audio.exit_code, 1);
+    EXPECT_EQ(audio.err, "kelvaron-headless: cannot write \"/dev/full\"\n");
 }
 
 TEST_F(HeadlessScript, AFatalStartUpErrorEndsWithCodeOne) {
@@ -76,8 +172,8 @@ TEST_F(HeadlessScript, AFatalStartUpErrorEndsWithCodeOne) {
 }
 
 TEST_F(HeadlessScript, AMissingScriptFileIsReported) {
-    const ProgramRun run =
-        test::run_program(test::built_program("kelvaron-headless"), {"--script", "none", "I"});
+    const ProgramRun run = without_serial_warning(
+        test::run_program(test::built_program("kelvaron-headless"), {"--script", "none", "I"}));
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_NE(run.err.find("none"), std::string::npos);
 }

@@ -61,6 +61,8 @@ bool write_wav(const std::vector<int16_t>& pcm, const std::string& path) {
         const char bytes[2] = {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
         out.write(bytes, 2);
     }
+    // A full disk shows only when the last buffered bytes go out.
+    out.close();
     return static_cast<bool>(out);
 }
 

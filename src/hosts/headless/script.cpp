@@ -17,9 +17,20 @@ namespace {
 constexpr uint64_t QUIT_GRACE_MS = 2000;
 constexpr uint64_t MAX_WAIT_MS = 24ULL * 60 * 60 * 1000;
 
-std::string trim_left(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+constexpr char BLANKS[] = " \t";
+// Commands whose argument is text, kept as written after the one blank that ends the name.
+constexpr std::string_view TEXT_COMMANDS[] = {"type", "expect-text"};
+
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(BLANKS);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
+}
+
+bool takes_text(std::string_view name) {
+    for (const std::string_view command : TEXT_COMMANDS)
+        if (name == command) return true;
+    return false;
 }
 
 } // namespace
@@ -36,6 +47,8 @@ void write_file(const std::string& path, const void* data, std::size_t size) {
     if (path.empty()) throw ScriptError("missing file name");
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    // What is still buffered reaches the disk only here, and a full disk says so only here.
+    out.close();
     if (!out) throw ScriptError("cannot write \"" + path + "\"");
 }
 
@@ -50,6 +63,8 @@ int quit_machine(Machine& m, HeadlessPlatform& host) {
 }
 
 void let_time_pass(ScriptContext& c, uint64_t milliseconds) {
+    if (milliseconds > c.time_left_ms) throw ScriptError("the script's emulated time is used up");
+    c.time_left_ms -= milliseconds;
     if (const auto code = c.host.run_milliseconds(c.machine, milliseconds))
         throw MachineQuit{*code};
 }
@@ -83,42 +98,68 @@ namespace {
 
 class ScriptRunner {
   public:
-    explicit ScriptRunner(ScriptContext context, std::istream& script)
-        : commands_(all_script_commands()), context_(context), script_(script) {}
+    ScriptRunner(ScriptContext context, std::istream& script, const ScriptCommands& commands)
+        : commands_(commands), context_(context), script_(script) {}
 
     int line_number() const { return number_; }
 
     // Runs the next command line; false at the end of the script or at quit.
     bool run_next_line() {
         std::string line;
-        while (std::getline(script_, line)) {
-            ++number_;
+        while (read_line(line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            const std::string text = trim_left(line);
+            const std::string_view text = trimmed(line);
             if (text.empty() || text.front() == '#') continue;
-            const auto space = text.find(' ');
-            const std::string name = text.substr(0, space);
-            const std::string argument = space == std::string::npos ? "" : text.substr(space + 1);
+            const auto blank = text.find_first_of(BLANKS);
+            const std::string_view name = text.substr(0, blank);
             if (name == "quit") return false;
             const auto found = commands_.find(name);
-            if (found == commands_.end()) throw ScriptError("unknown command \"" + name + "\"");
-            found->second(context_, argument);
+            if (found == commands_.end())
+                throw ScriptError("unknown command \"" + std::string(name) + "\"");
+            // The argument starts after the blank that ends the name; a text command keeps the
+            // rest of the line as written, blanks at its end included.
+            const std::size_t start = line.find_first_not_of(BLANKS) + name.size();
+            const std::string_view rest =
+                std::string_view(line).substr(std::min(start + 1, line.size()));
+            found->second(context_, std::string(takes_text(name) ? rest : trimmed(rest)));
             return true;
         }
         return false;
     }
 
   private:
-    const ScriptCommands commands_;
+    // The next line, without its line feed; false at the end of the script. The limits keep
+    // an endless stream from being read without end.
+    bool read_line(std::string& line) {
+        line.clear();
+        ++number_;
+        std::streambuf& in = *script_.rdbuf();
+        for (;;) {
+            const int c = in.sbumpc();
+            if (c == std::char_traits<char>::eof()) return !line.empty();
+            if (++bytes_read_ > MAX_SCRIPT_BYTES)
+                throw ScriptError("the script is longer than " + std::to_string(MAX_SCRIPT_BYTES) +
+                                  " bytes");
+            if (c == '\n') return true;
+            if (line.size() == MAX_SCRIPT_LINE_BYTES)
+                throw ScriptError("a line longer than " + std::to_string(MAX_SCRIPT_LINE_BYTES) +
+                                  " bytes");
+            line.push_back(static_cast<char>(c));
+        }
+    }
+
+    const ScriptCommands& commands_;
     ScriptContext context_;
     std::istream& script_;
     int number_ = 0;
+    std::size_t bytes_read_ = 0;
 };
 
 } // namespace
 
-int run_script(Machine& m, HeadlessPlatform& host, std::istream& script) {
-    ScriptRunner runner({m, host}, script);
+int run_script(Machine& m, HeadlessPlatform& host, std::istream& script,
+               const ScriptCommands& commands, uint64_t time_budget_ms) {
+    ScriptRunner runner({m, host, time_budget_ms}, script, commands);
     // Every way out runs the orderly shutdown (the disks written back) before the script's
     // own exit code.
     int failure = 0;
@@ -135,9 +176,18 @@ int run_script(Machine& m, HeadlessPlatform& host, std::istream& script) {
         failure = EXIT_EXPECTATION_FAILED;
     } catch (const MachineQuit& quit) {
         return quit.code;
+    } catch (const std::exception& unexpected) {
+        // Not the script's fault (memory ran out, say); the disks are written back all the same.
+        m.platform.write_stderr("script line " + std::to_string(runner.line_number()) + ": " +
+                                unexpected.what() + "\n");
+        failure = EXIT_FATAL_ERROR;
     }
     const int code = quit_machine(m, host);
     return failure != 0 ? failure : code;
+}
+
+int run_script(Machine& m, HeadlessPlatform& host, std::istream& script) {
+    return run_script(m, host, script, all_script_commands(), UINT64_MAX);
 }
 
 } // namespace kelvaron

@@ -2,6 +2,7 @@
 // machine on the headless host.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <istream>
 #include <map>
@@ -35,9 +36,13 @@ struct MachineQuit {
 struct ScriptContext {
     Machine& machine;
     HeadlessPlatform& host;
+    // Emulated time the rest of the script may still let pass; a command that asks for more
+    // is an error.
+    uint64_t time_left_ms = UINT64_MAX;
 };
 
-// A command gets the rest of its line after the one space that follows the name.
+// The name ends at the first blank. Commands that take text (type, expect-text) get the rest
+// of the line after that one blank; the others get it without the blanks around it.
 using ScriptCommand = std::function<void(ScriptContext&, const std::string& argument)>;
 using ScriptCommands = std::map<std::string, ScriptCommand, std::less<>>;
 
@@ -51,19 +56,29 @@ void add_state_commands(ScriptCommands& commands);
 
 ScriptCommands all_script_commands();
 
-// Runs the script and, when it ends without quit, quits. Returns the exit code; errors on
-// standard error name the line.
+// Limits on what a script may be, so that an endless stream (a device, a pipe) is refused
+// rather than read without end.
+constexpr std::size_t MAX_SCRIPT_LINE_BYTES = 64 * 1024;
+constexpr std::size_t MAX_SCRIPT_BYTES = 16 * 1024 * 1024;
+
+// Runs the script and, when it ends without quit, quits. Every way out runs the orderly
+// shutdown. Returns the exit code; errors on standard error name the line.
 int run_script(Machine& m, HeadlessPlatform& host, std::istream& script);
+// The same with the given commands and at most time_budget_ms of emulated time in all.
+int run_script(Machine& m, HeadlessPlatform& host, std::istream& script,
+               const ScriptCommands& commands, uint64_t time_budget_ms);
 
 // Raises the quit event and runs until the shutdown has ended the program; returns its code.
 // A machine that does not get there (a panel is open) is shut down directly.
 int quit_machine(Machine& m, HeadlessPlatform& host);
 
-// Lets emulated time pass; throws MachineQuit when the machine quits meanwhile.
+// Lets emulated time pass; throws MachineQuit when the machine quits meanwhile, ScriptError
+// when the script's time is used up.
 void let_time_pass(ScriptContext& c, uint64_t milliseconds);
 
 // Helpers for command arguments.
 uint64_t parse_unsigned(const std::string& text, const char* what);
+// Writes the whole file or throws ScriptError; a full disk is an error too.
 void write_file(const std::string& path, const void* data, std::size_t size);
 
 } // namespace kelvaron

@@ -33,6 +33,10 @@ void add_display_commands(ScriptCommands& commands) {
         const std::string text = shown_text(c);
         if (argument == "-") {
             std::cout << text << std::flush;
+            if (!std::cout) {
+                std::cout.clear();
+                throw ScriptError("cannot write the text to standard output");
+            }
             return;
         }
         write_file(argument, text.data(), text.size());
