@@ -199,6 +199,9 @@ bool window_shows(Display* display, const std::vector<Sample>& samples, std::str
     return all;
 }
 
+// The ten-second banner and a little more.
+constexpr auto PAST_THE_BANNER = std::chrono::milliseconds(13000);
+
 // Under AddressSanitizer the desktop program's leak check is off: the GL driver and D-Bus leave
 // allocations behind at exit in libraries unloaded before the report, which cannot then be
 // told apart. The headless program, which has no such libraries, keeps it.
@@ -238,6 +241,32 @@ class WindowTest : public ::testing::Test {
         return emulator->started();
     }
 
+    // The track 0 that the disk write ROM writes: 4,096 bytes of $A5.
+    static std::vector<uint8_t> written_track() {
+        return std::vector<uint8_t>(TRACK_BYTES_16, 0xA5);
+    }
+
+    // The disk write ROM, with the nibbles of written_track() at $E000, and drive 1 holding an
+    // empty image; true once the program runs past the banner with the track written and not
+    // yet back in the image.
+    bool launch_disk_writer() {
+        std::vector<uint8_t> system_rom = rom(DISK_WRITE_TEST_ROM);
+        if (system_rom.size() != 12288u) {
+            ADD_FAILURE() << "no disk write test ROM";
+            return false;
+        }
+        const std::vector<uint8_t> track = written_track();
+        std::vector<uint8_t> nibbles(TRACK_LENGTH_16);
+        uint8_t work[SECTOR_WORK_AREA_SIZE];
+        encode_track(0, SECTORS_16, false, track.data(), nibbles.data(), work);
+        std::copy(nibbles.begin(), nibbles.end(), system_rom.begin() + 0x1000);
+        folder.write("AADisk6.dsk", std::vector<uint8_t>(143360, 0));
+        if (!launch(system_rom)) return false;
+        wait_while_running(PAST_THE_BANNER);
+        EXPECT_TRUE(emulator->running()) << output();
+        return emulator->running();
+    }
+
     // Lets real time pass while kelvaron runs.
     void wait_while_running(std::chrono::milliseconds time) {
         const auto until = std::chrono::steady_clock::now() + time;
@@ -255,9 +284,6 @@ class WindowTest : public ::testing::Test {
     std::optional<std::string> display_name;
     std::optional<Child> emulator;
 };
-
-// The ten-second banner and a little more.
-constexpr auto PAST_THE_BANNER = std::chrono::milliseconds(13000);
 
 TEST_F(WindowTest, ShowsTheAppleScreenInItsColours) {
     ASSERT_TRUE(launch(rom(DISPLAY_TEST_ROM)));
@@ -394,18 +420,9 @@ bool xdnd_drop(Display* display, Window target, const std::string& uri_list) {
 // An image dropped on the window goes into drive 1 as the drive panel would put it there: the
 // old image's written track goes back into its file first; the title names the new image.
 TEST_F(WindowTest, ADroppedImageReplacesDriveOnesAfterWritingItBack) {
-    std::vector<uint8_t> system_rom = rom(DISK_WRITE_TEST_ROM);
-    ASSERT_EQ(system_rom.size(), 12288u);
-    const std::vector<uint8_t> track(TRACK_BYTES_16, 0xA5);
-    std::vector<uint8_t> nibbles(TRACK_LENGTH_16);
-    uint8_t work[SECTOR_WORK_AREA_SIZE];
-    encode_track(0, SECTORS_16, false, track.data(), nibbles.data(), work);
-    std::copy(nibbles.begin(), nibbles.end(), system_rom.begin() + 0x1000);
-    folder.write("AADisk6.dsk", std::vector<uint8_t>(143360, 0));
     folder.write("dropped.dsk", std::vector<uint8_t>(143360, 0x22));
-    ASSERT_TRUE(launch(system_rom));
-    wait_while_running(PAST_THE_BANNER);
-    ASSERT_TRUE(emulator->running());
+    ASSERT_TRUE(launch_disk_writer());
+    const std::vector<uint8_t> track = written_track();
 
     Display* display = XOpenDisplay(display_name->c_str());
     ASSERT_NE(display, nullptr);
@@ -439,17 +456,8 @@ class WindowEnding : public WindowTest, public ::testing::WithParamInterface<End
 
 TEST_P(WindowEnding, WritesTheDisksBackFirst) {
     const Ending ending = GetParam();
-    std::vector<uint8_t> system_rom = rom(DISK_WRITE_TEST_ROM);
-    ASSERT_EQ(system_rom.size(), 12288u);
-    const std::vector<uint8_t> track(TRACK_BYTES_16, 0xA5);
-    std::vector<uint8_t> nibbles(TRACK_LENGTH_16);
-    uint8_t work[SECTOR_WORK_AREA_SIZE];
-    encode_track(0, SECTORS_16, false, track.data(), nibbles.data(), work);
-    std::copy(nibbles.begin(), nibbles.end(), system_rom.begin() + 0x1000);
-    folder.write("AADisk6.dsk", std::vector<uint8_t>(143360, 0));
-    ASSERT_TRUE(launch(system_rom));
-    wait_while_running(PAST_THE_BANNER);
-    ASSERT_TRUE(emulator->running());
+    ASSERT_TRUE(launch_disk_writer());
+    const std::vector<uint8_t> track = written_track();
 
     const bool display_lost =
         ending == Ending::window_destroyed || ending == Ending::connection_broken;
