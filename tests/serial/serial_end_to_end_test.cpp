@@ -136,7 +136,28 @@ class SerialEndToEnd : public ::testing::Test {
         EXPECT_NE(emulator.out().find("Files closed, Kelvaron terminated."), std::string::npos);
     }
 
+    // A pair of pseudo-terminals from socat, one end at apple_end for the emulator; returns
+    // the other end opened raw, or -1 when the pair did not come up.
+    int open_pty_pair(const std::string& apple_end) {
+        const std::string far_end = (folder.path() / "far").string();
+        pty_pair = std::make_unique<BackgroundProgram>(
+            SOCAT_PROGRAM,
+            std::vector<std::string>{"pty,rawer,link=" + apple_end, "pty,rawer,link=" + far_end});
+        for (int i = 0;
+             i < 300 && !(std::filesystem::exists(apple_end) && std::filesystem::exists(far_end));
+             ++i)
+            std::this_thread::sleep_for(10ms);
+        if (!std::filesystem::exists(far_end)) return -1;
+        const int fd = open(far_end.c_str(), O_RDWR | O_NOCTTY);
+        termios raw{};
+        tcgetattr(fd, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(fd, TCSANOW, &raw);
+        return fd;
+    }
+
     test::ScratchFolder folder;
+    std::unique_ptr<BackgroundProgram> pty_pair;
 };
 
 TEST_F(SerialEndToEnd, PseudoTerminalEchoesTenKilobytesToATerminalProgram) {
@@ -238,18 +259,8 @@ TEST_F(SerialEndToEnd, TheWindowedProgramEchoesThroughItsTcpPort) {
 TEST_F(SerialEndToEnd, TtyPathEchoesThroughAPairOfPseudoTerminals) {
     insert_echo_disk();
     const std::string apple_end = (folder.path() / "apple").string();
-    const std::string far_end = (folder.path() / "far").string();
-    BackgroundProgram pair(SOCAT_PROGRAM,
-                           {"pty,rawer,link=" + apple_end, "pty,rawer,link=" + far_end});
-    for (int i = 0;
-         i < 300 && !(std::filesystem::exists(apple_end) && std::filesystem::exists(far_end)); ++i)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(std::filesystem::exists(far_end)) << pair.err();
-    Descriptor far(open(far_end.c_str(), O_RDWR | O_NOCTTY));
-    termios raw{};
-    tcgetattr(far.fd, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(far.fd, TCSANOW, &raw);
+    Descriptor far(open_pty_pair(apple_end));
+    ASSERT_GE(far.fd, 0) << pty_pair->err();
 
     const std::vector<uint8_t> data = random_bytes(10240);
     auto emulator = start_emulator(apple_end, data.size() + 1);
@@ -261,18 +272,8 @@ TEST_F(SerialEndToEnd, TheAppleProgramsSpeedAndFormatShowOnTheTtysTermios) {
     // 2400 baud, 7 data bits, two stop bits, even parity.
     insert_echo_disk(0xBA, 0x6B);
     const std::string apple_end = (folder.path() / "apple").string();
-    const std::string far_end = (folder.path() / "far").string();
-    BackgroundProgram pair(SOCAT_PROGRAM,
-                           {"pty,rawer,link=" + apple_end, "pty,rawer,link=" + far_end});
-    for (int i = 0;
-         i < 300 && !(std::filesystem::exists(apple_end) && std::filesystem::exists(far_end)); ++i)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(std::filesystem::exists(far_end)) << pair.err();
-    Descriptor far(open(far_end.c_str(), O_RDWR | O_NOCTTY));
-    termios raw{};
-    tcgetattr(far.fd, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(far.fd, TCSANOW, &raw);
+    Descriptor far(open_pty_pair(apple_end));
+    ASSERT_GE(far.fd, 0) << pty_pair->err();
 
     const std::vector<uint8_t> data = random_bytes(2048, 0x7F); // seven data bits
     auto emulator = start_emulator(apple_end, data.size() + 1);

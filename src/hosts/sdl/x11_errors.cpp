@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <cstring>
-#include <dlfcn.h>
 
 namespace kelvaron {
 namespace {
@@ -22,24 +21,14 @@ int on_protocol_error(Display*, XErrorEvent* error) {
     return 0;
 }
 
-using IoErrorSetter = XIOErrorHandler (*)(XIOErrorHandler);
-using ErrorSetter = XErrorHandler (*)(XErrorHandler);
-
 } // namespace
 
-// SDL loads Xlib itself when it opens the window; the handlers go into that same copy, so the
-// program does not link Xlib of its own.
 void install_x11_error_handlers(DisplayLost on_lost) {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
-    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (xlib == nullptr) return;
-    const auto set_io = reinterpret_cast<IoErrorSetter>(dlsym(xlib, "XSetIOErrorHandler"));
-    const auto set_error = reinterpret_cast<ErrorSetter>(dlsym(xlib, "XSetErrorHandler"));
-    if (set_io == nullptr || set_error == nullptr) return;
     lost_action = on_lost;
-    set_io(on_io_error);
-    set_error(on_protocol_error);
+    XSetIOErrorHandler(on_io_error);
+    XSetErrorHandler(on_protocol_error);
 }
 
 } // namespace kelvaron
