@@ -2,8 +2,8 @@
 // started machine. The input is pairs of bytes: a scan code for the keyboard, then what
 // follows it: bits 0-1 the number of timer ticks, bit 2 a millisecond of the machine's own
 // run, which acts on the events the keys raised (quit, reset, the control panel).
-#include "host/keyboard.h"
-#include "host/timer.h"
+#include "pc/keyboard.h"
+#include "pc/timer.h"
 #include "sandbox.h"
 
 using namespace kelvaron;

@@ -3,7 +3,7 @@
 // loop gives an open panel (the drive panels and the name editor included). When a key has
 // closed the panel, F1 opens it again.
 #include "panels/panels.h"
-#include "host/keyboard.h"
+#include "pc/keyboard.h"
 #include "machine/events.h"
 #include "sandbox.h"
 

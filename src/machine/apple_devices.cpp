@@ -3,9 +3,9 @@
 #include "cards/disk/controller.h"
 #include "cards/language/language_card.h"
 #include "cards/serial/serial_card.h"
-#include "host/joystick.h"
-#include "host/keyboard.h"
-#include "host/speaker.h"
+#include "pc/joystick.h"
+#include "pc/keyboard.h"
+#include "pc/speaker.h"
 #include "machine/machine.h"
 
 namespace kelvaron {

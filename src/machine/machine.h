@@ -11,7 +11,7 @@
 #include "cpu/processor.h"
 #include "cpu/processor_state.h"
 #include "display/display_state.h"
-#include "host/host_state.h"
+#include "pc/pc_state.h"
 #include "machine/events.h"
 #include "machine/machine_config.h"
 #include "panels/panel_state.h"
@@ -38,7 +38,7 @@ struct Machine {
     EventState events;
     Bus bus;
     DisplayState display;
-    HostState host;
+    PcState pc;
     DiskState disk;
     LanguageCardState language_card;
     SerialCardState serial_card;

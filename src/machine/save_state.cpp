@@ -4,7 +4,7 @@
 #include "cards/disk/drives.h"
 #include "cards/language/language_card.h"
 #include "display/display.h"
-#include "host/keyboard.h"
+#include "pc/keyboard.h"
 #include "machine/apple_devices.h"
 #include "machine/machine.h"
 #include "machine/state_disks.h"
@@ -55,7 +55,7 @@ void capture(Machine& m, SavedMachine& s) {
     s.display = m.display;
     s.adapter = m.adapter.registers();
     s.adapter_memory = m.adapter.memory();
-    s.host = m.host;
+    s.pc = m.pc;
     const LanguageCardState& lc = m.language_card;
     s.language_card = {lc.lc_last_switch, lc.lc_write_enabled, lc.lc_ram_mapped, lc.lc_write_bank,
                        lc.lc_write_set};
@@ -101,7 +101,7 @@ void restore(Machine& m, const SavedMachine& s) {
     m.display = s.display;
     m.adapter.restore_registers(s.adapter);
     copy_into(m.adapter.memory().data(), s.adapter_memory);
-    m.host = s.host;
+    m.pc = s.pc;
     LanguageCardState& lc = m.language_card;
     lc.lc_last_switch = s.language_card.last_switch;
     lc.lc_write_enabled = s.language_card.write_enabled;

@@ -9,7 +9,7 @@
 #include "cards/serial/serial_card_state.h"
 #include "cpu/processor_state.h"
 #include "display/display_state.h"
-#include "host/host_state.h"
+#include "pc/pc_state.h"
 #include "machine/events.h"
 #include "panels/panel_state.h"
 #include "platform/platform.h"
@@ -65,7 +65,7 @@ struct SavedMachine {
     AdapterRegisters adapter;
     std::span<const uint8_t> adapter_memory;
 
-    HostState host;
+    PcState pc;
 
     LanguageCardSwitches language_card;
     std::span<const uint8_t> language_card_ram;

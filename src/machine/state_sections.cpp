@@ -22,7 +22,7 @@ static_assert(field_count<TimerClock>() == 2, "a timer clock member is not in th
 static_assert(field_count<Bus>() == 10, "a bus member is not in the state");
 static_assert(field_count<DisplayState>() == 5, "a display member is not in the state");
 static_assert(field_count<AdapterRegisters>() == 13, "an adapter register is not in the state");
-static_assert(field_count<HostState>() == 3, "a host device is not in the state");
+static_assert(field_count<PcState>() == 3, "a host device is not in the state");
 static_assert(field_count<KeyboardState>() == 1, "a keyboard member is not in the state");
 static_assert(field_count<TimerState>() == 5, "a timer member is not in the state");
 static_assert(field_count<JoystickState>() == 14, "a joystick member is not in the state");
@@ -212,9 +212,9 @@ template <class Io> void sections(Io& io, SavedMachine& s) {
     io.section("DISP", [&] { display(io, s.display); });
     io.section("ADPT", [&] { adapter(io, s.adapter); });
     io.section("AMEM", [&] { io.block(s.adapter_memory, ADAPTER_MEMORY_SIZE); });
-    io.section("KEYB", [&] { io.number(s.host.keyboard.keyboard_state); });
-    io.section("TIMR", [&] { timer(io, s.host.timer); });
-    io.section("JOYS", [&] { joystick(io, s.host.joystick); });
+    io.section("KEYB", [&] { io.number(s.pc.keyboard.keyboard_state); });
+    io.section("TIMR", [&] { timer(io, s.pc.timer); });
+    io.section("JOYS", [&] { joystick(io, s.pc.joystick); });
     io.section("LCRD", [&] { language_card(io, s); });
     io.section("PANL", [&] { panels(io, s.panels); });
     io.section("DISK", [&] { disk(io, s); });
@@ -277,7 +277,7 @@ std::string impossible_values(const SavedMachine& s) {
     if (mode != 0x00 && mode != 0x03 && mode != 0x04 && mode != 0x0D) return "unknown adapter mode";
     if (s.adapter.cursor_row >= TEXT_ROWS || s.adapter.cursor_column >= 80)
         return "cursor off the screen";
-    if (s.host.timer.spinner_index > 3) return "spinner out of range";
+    if (s.pc.timer.spinner_index > 3) return "spinner out of range";
     const LanguageCardSwitches& lc = s.language_card;
     if (lc.last_switch > 0x0F || (lc.write_bank != 1 && lc.write_bank != 2) ||
         lc.write_set > LC_SET_B)

@@ -5,7 +5,7 @@
 // the Apple.
 #include "bus/memory.h"
 #include "display/display.h"
-#include "host/keyboard.h"
+#include "pc/keyboard.h"
 #include "machine/machine.h"
 #include "panels/panel_texts.h"
 #include "panels/panels.h"
@@ -32,7 +32,7 @@ void power_cycle(Machine& m) {
 }
 
 void leave(Machine& m) {
-    m.host.keyboard.keyboard_state = m.panels.saved_keyboard_state;
+    m.pc.keyboard.keyboard_state = m.panels.saved_keyboard_state;
     // With dual_page on, the console's return would only set a display start on a picture the
     // console has wiped; off, it redraws in full.
     set_dual_page(m, false);
@@ -55,7 +55,7 @@ std::string refresh_panel_texts(const Machine& m) {
 void open_main_panel(Machine& m) {
     console_enter(m);
     m.panels.saved_keyboard_state =
-        static_cast<uint8_t>(m.host.keyboard.keyboard_state & ~KS_DUAL_PAGE);
+        static_cast<uint8_t>(m.pc.keyboard.keyboard_state & ~KS_DUAL_PAGE);
     show_main_panel(m);
 }
 

@@ -28,7 +28,7 @@ void print_window(Machine& m) {
 
 // Takes the spinner into its cell when it has stepped since it was last taken.
 void follow_spinner(Machine& m) {
-    const char spinner = m.host.timer.spinner_cell;
+    const char spinner = m.pc.timer.spinner_cell;
     if (spinner == m.panels.spinner_seen) return;
     m.panels.spinner_seen = spinner;
     m.panels.window_line[SPINNER_CELL] = spinner;

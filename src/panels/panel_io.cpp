@@ -1,7 +1,7 @@
 // What every panel shares: keys from the latch the Apple reads too, and the dispatch of a key
 // to the open screen.
 #include "bus/memory.h"
-#include "host/speaker.h"
+#include "pc/speaker.h"
 #include "machine/machine.h"
 #include "panels/panels.h"
 

@@ -3,8 +3,8 @@
 #include "cards/disk/drives.h"
 #include "cards/serial/serial_card.h"
 #include "display/display.h"
-#include "host/keyboard.h"
-#include "host/timer.h"
+#include "pc/keyboard.h"
+#include "pc/timer.h"
 #include "machine/machine.h"
 #include "platform/platform.h"
 

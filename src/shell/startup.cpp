@@ -4,9 +4,9 @@
 #include "bus/slots.h"
 #include "cpu/cpu.h"
 #include "display/display.h"
-#include "host/joystick.h"
-#include "host/keyboard.h"
-#include "host/timer.h"
+#include "pc/joystick.h"
+#include "pc/keyboard.h"
+#include "pc/timer.h"
 #include "machine/machine.h"
 #include "platform/platform.h"
 #include "shell/banner.h"
@@ -26,8 +26,8 @@ void load_system_rom(Machine& m) {
 
 void show_banner(Machine& m) {
     dos_display_string(m, banner_text(m.settings));
-    const uint32_t first = m.host.timer.bios_ticks;
-    while (m.host.timer.bios_ticks - first < static_cast<uint32_t>(BANNER_WAIT_BIOS_TICKS))
+    const uint32_t first = m.pc.timer.bios_ticks;
+    while (m.pc.timer.bios_ticks - first < static_cast<uint32_t>(BANNER_WAIT_BIOS_TICKS))
         m.platform.idle_wait(m);
 }
 

@@ -4,7 +4,7 @@
 
 #include "bus/memory.h"
 #include "display/display_state.h"
-#include "host/host_state.h"
+#include "pc/pc_state.h"
 #include "panels/panels.h"
 
 #include <gtest/gtest.h>
@@ -74,10 +74,10 @@ TEST(MainPanel, LeavingTurnsDualPageOffRedrawsTheHighResolutionPictureAndLightsS
 TEST(MainPanel, CapsLockToggledInsideIsRestoredWithItsLamp) {
     PanelMachine p;
     Machine& m = p.m();
-    const uint8_t before = m.host.keyboard.keyboard_state & KS_CAPS;
+    const uint8_t before = m.pc.keyboard.keyboard_state & KS_CAPS;
     p.keys({SC_CAPS_LOCK, SC_ESC});
     p.open_panel();
-    EXPECT_EQ(m.host.keyboard.keyboard_state & KS_CAPS, before);
+    EXPECT_EQ(m.pc.keyboard.keyboard_state & KS_CAPS, before);
     EXPECT_EQ((p.host().keyboard_leds() & 0x04) != 0, before != 0);
 }
 

@@ -7,7 +7,7 @@
 #include "cards/disk/controller.h"
 
 #include "cards/disk/drives.h"
-#include "host/speaker.h"
+#include "pc/speaker.h"
 #include "machine/machine.h"
 
 namespace kelvaron {

@@ -10,7 +10,7 @@
 #include "bus/slots.h"
 #include "cards/disk/image_file.h"
 #include "cards/disk/nibble_codec.h"
-#include "host/speaker.h"
+#include "pc/speaker.h"
 #include "machine/machine.h"
 #include "platform/platform.h"
 #include "shell/errors.h"

@@ -1,7 +1,7 @@
 #include "hosts/headless/headless_platform.h"
 
-#include "host/keyboard.h"
-#include "host/timer.h"
+#include "pc/keyboard.h"
+#include "pc/timer.h"
 #include "hosts/common/speaker_renderer.h"
 #include "hosts/common/standard_streams.h"
 #include "machine/machine.h"

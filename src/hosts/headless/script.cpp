@@ -1,6 +1,6 @@
 #include "hosts/headless/script.h"
 
-#include "host/scan_codes.h"
+#include "pc/scan_codes.h"
 #include "hosts/headless/headless_platform.h"
 #include "machine/events.h"
 #include "machine/machine.h"

@@ -1,7 +1,7 @@
 // The keyboard commands of the script: type, key and scan. They send scan code set 1 bytes
 // through the machine's keyboard, as the desktop host passes on the keys it queued.
-#include "host/keyboard.h"
-#include "host/scan_codes.h"
+#include "pc/keyboard.h"
+#include "pc/scan_codes.h"
 #include "hosts/headless/headless_platform.h"
 #include "hosts/headless/script.h"
 #include "machine/machine.h"
@@ -140,7 +140,7 @@ void key_command(ScriptContext& c, const std::string& argument) {
 
 // The key and modifiers that give the Apple code in the present Caps Lock state.
 bool keys_for_code(Machine& m, uint8_t code, std::vector<Key>& prefixes, Key& key) {
-    const uint8_t caps = m.host.keyboard.keyboard_state & KS_CAPS;
+    const uint8_t caps = m.pc.keyboard.keyboard_state & KS_CAPS;
     for (unsigned modifiers = 0; modifiers < 4; ++modifiers) {
         for (int k = 0; k < 128; ++k) {
             const uint8_t state = static_cast<uint8_t>(caps | modifiers);

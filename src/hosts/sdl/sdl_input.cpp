@@ -1,7 +1,7 @@
 #include "hosts/sdl/sdl_input.h"
 
-#include "host/joystick.h"
-#include "host/scan_codes.h"
+#include "pc/joystick.h"
+#include "pc/scan_codes.h"
 
 #include <array>
 

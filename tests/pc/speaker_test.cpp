@@ -1,6 +1,6 @@
 // The speaker: flips reach the host stamped with the emulated cycle, option S silences them,
 // and the renderer turns a square wave into a tone of the same pitch without DC.
-#include "host/speaker.h"
+#include "pc/speaker.h"
 #include "host_fixture.h"
 #include "hosts/common/speaker_renderer.h"
 

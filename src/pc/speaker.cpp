@@ -1,4 +1,4 @@
-#include "host/speaker.h"
+#include "pc/speaker.h"
 
 #include "bus/soft_switches.h"
 

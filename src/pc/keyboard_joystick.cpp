@@ -1,4 +1,4 @@
-#include "host/keyboard_joystick.h"
+#include "pc/keyboard_joystick.h"
 
 #include "machine/machine.h"
 
@@ -71,7 +71,7 @@ void spring_back(Axis a, Push push) {
 } // namespace
 
 void joy_direction(Machine& m, JoyDirection direction, bool make) {
-    JoystickState& j = m.host.joystick;
+    JoystickState& j = m.pc.joystick;
     const DirectionKey& key = direction_keys[static_cast<int>(direction)];
     const Axis x = axis(j, JoyAxis::x);
     const Axis y = axis(j, JoyAxis::y);
@@ -98,14 +98,14 @@ void joy_direction(Machine& m, JoyDirection direction, bool make) {
 }
 
 void joy_center(Machine& m) {
-    JoystickState& j = m.host.joystick;
+    JoystickState& j = m.pc.joystick;
     j.joy_x = j.joy_center_x;
     j.joy_y = j.joy_center_y;
 }
 
 void joy_button(Machine& m, int button, bool down) {
     const uint8_t bit = button == 0 ? JF_BUTTON0 : JF_BUTTON1;
-    auto& flags = m.host.joystick.joy_flags;
+    auto& flags = m.pc.joystick.joy_flags;
     if (down)
         flags |= bit;
     else
@@ -113,9 +113,9 @@ void joy_button(Machine& m, int button, bool down) {
 }
 
 void joy_adjust(Machine& m, JoyAxis which, bool increase) {
-    const uint8_t ks = m.host.keyboard.keyboard_state;
+    const uint8_t ks = m.pc.keyboard.keyboard_state;
     const bool fine = (ks & KS_SHIFT) != 0;
-    const Axis a = axis(m.host.joystick, which);
+    const Axis a = axis(m.pc.joystick, which);
     if (ks & KS_CTRL) {
         const long d = fine ? 1 : 16;
         const long step = a.step;
@@ -130,7 +130,7 @@ void joy_adjust(Machine& m, JoyAxis which, bool increase) {
 }
 
 void joy_option(Machine& m, unsigned k) {
-    JoystickState& j = m.host.joystick;
+    JoystickState& j = m.pc.joystick;
     auto toggle = [&](uint8_t bit) { j.joy_flags ^= bit; };
     switch (k) {
     case 0: j.joy_flags &= static_cast<uint8_t>(~(JF_BUTTON0 | JF_BUTTON1)); break;
@@ -150,7 +150,7 @@ void joy_option(Machine& m, unsigned k) {
 }
 
 void keyboard_joystick_step(Machine& m) {
-    JoystickState& j = m.host.joystick;
+    JoystickState& j = m.pc.joystick;
     if (flag(j, JF_DIGITAL)) return;
     const uint8_t held = j.joy_held;
     long dx = 0;

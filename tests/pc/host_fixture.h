@@ -3,8 +3,8 @@
 #pragma once
 
 #include "bus/memory.h"
-#include "host/keyboard.h"
-#include "host/scan_codes.h"
+#include "pc/keyboard.h"
+#include "pc/scan_codes.h"
 #include "machine/events.h"
 #include "support/machine_fixture.h"
 
@@ -26,7 +26,7 @@ class HostTest : public ::testing::Test {
 
     uint8_t latch() { return keyboard_latch(m()); }
     void clear_latch() { keyboard_latch(m()) = 0; }
-    uint8_t state() { return m().host.keyboard.keyboard_state; }
+    uint8_t state() { return m().pc.keyboard.keyboard_state; }
     uint8_t pending() { return m().events.pending_events; }
     uint8_t prev_scancode() { return m().events.prev_scancode; }
     uint8_t paddle(int p) {

@@ -1,5 +1,5 @@
 // The paddle timers, the buttons and the calibration of a host controller.
-#include "host/joystick.h"
+#include "pc/joystick.h"
 #include "host_fixture.h"
 
 namespace kelvaron::host_test {
@@ -8,7 +8,7 @@ namespace {
 using Paddles = HostTest;
 
 TEST_F(Paddles, ACountdownOfFiveReadsHighFiveTimes) {
-    m().host.joystick.paddle_countdown = {5, 2};
+    m().pc.joystick.paddle_countdown = {5, 2};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(read_byte(m(), 0xC064), 0x80) << i;
     EXPECT_EQ(read_byte(m(), 0xC06C), 0x00) << "the sixth read, at the mirror";
@@ -18,12 +18,12 @@ TEST_F(Paddles, ACountdownOfFiveReadsHighFiveTimes) {
 }
 
 TEST_F(Paddles, WithoutAJoystickTheTriggerChangesNothing) {
-    m().host.joystick.paddle_countdown = {0, 3};
-    m().host.joystick.joy_flags |= JF_BUTTON1;
+    m().pc.joystick.paddle_countdown = {0, 3};
+    m().pc.joystick.joy_flags |= JF_BUTTON1;
     write_byte(m(), 0xC070, 0);
     read_byte(m(), 0xC07F);
     EXPECT_EQ(read_byte(m(), 0xC064), 0x00);
-    EXPECT_EQ(m().host.joystick.paddle_countdown[1], 3);
+    EXPECT_EQ(m().pc.joystick.paddle_countdown[1], 3);
     EXPECT_EQ(read_byte(m(), 0xC062), 0x80) << "buttons keep their state";
     EXPECT_EQ(read_byte(m(), 0xC061), 0x00);
 }

@@ -1,4 +1,4 @@
-// State of the host devices that stand in for the Apple's: keyboard, timer, speaker, joystick.
+// State of the emulated PC devices that stand in for the Apple's: keyboard, timer, speaker, joystick.
 // The run loop feeds them keys and ticks on the emulation thread, which alone touches them.
 #pragma once
 
@@ -79,7 +79,7 @@ struct JoystickState {
     uint8_t joy_held{0};
 };
 
-struct HostState {
+struct PcState {
     KeyboardState keyboard;
     TimerState timer;
     JoystickState joystick;

@@ -136,7 +136,7 @@ TEST_F(KeyboardByte, NumLockWithAModifierKeepsKeypadMode) {
     tap(SC_NUM);
     bytes({SC_LSHIFT, SC_NUM, brk(SC_NUM), brk(SC_LSHIFT)});
     EXPECT_NE(state() & KS_KEYPAD_JOYSTICK, 0);
-    EXPECT_EQ(m().host.joystick.joy_flags & JF_DIGITAL, 0) << "Shift+Num Lock: analog";
+    EXPECT_EQ(m().pc.joystick.joy_flags & JF_DIGITAL, 0) << "Shift+Num Lock: analog";
 }
 
 TEST_F(KeyboardByte, ConsoleKeysStopCharactersButNotSpecialCodes) {

@@ -2,8 +2,8 @@
 // emulation thread runs a program that polls the keyboard, the paddles and the speaker and
 // takes the queued bytes between slices. Run under ThreadSanitizer, this is where state shared
 // by the threads would show.
-#include "host/keyboard.h"
-#include "host/timer.h"
+#include "pc/keyboard.h"
+#include "pc/timer.h"
 #include "host_fixture.h"
 #include "hosts/common/input_queue.h"
 

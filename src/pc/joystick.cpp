@@ -1,8 +1,8 @@
-#include "host/joystick.h"
+#include "pc/joystick.h"
 
 #include "bus/soft_switches.h"
 
-#include "host/keyboard_joystick.h"
+#include "pc/keyboard_joystick.h"
 #include "machine/machine.h"
 #include "platform/platform.h"
 
@@ -10,11 +10,11 @@ namespace kelvaron {
 namespace {
 
 bool keypad_mode(Machine& m) {
-    return (m.host.keyboard.keyboard_state & KS_KEYPAD_JOYSTICK) != 0;
+    return (m.pc.keyboard.keyboard_state & KS_KEYPAD_JOYSTICK) != 0;
 }
 
 void set_buttons(Machine& m, const GamePortReading& reading) {
-    auto& flags = m.host.joystick.joy_flags;
+    auto& flags = m.pc.joystick.joy_flags;
     flags = static_cast<uint8_t>((flags & ~(JF_BUTTON0 | JF_BUTTON1)) |
                                  (reading.button0 ? JF_BUTTON0 : 0) |
                                  (reading.button1 ? JF_BUTTON1 : 0));
@@ -28,7 +28,7 @@ void joystick_probe(Machine& m) {
         m.settings.joystick_enabled = 0;
         return;
     }
-    m.host.joystick.probe_count_x = m.platform.game_port_read().x;
+    m.pc.joystick.probe_count_x = m.platform.game_port_read().x;
 }
 
 uint8_t calibrated_paddle(int16_t& cal_min, int16_t& cal_max, uint16_t reading) {
@@ -40,7 +40,7 @@ uint8_t calibrated_paddle(int16_t& cal_min, int16_t& cal_max, uint16_t reading) 
 }
 
 void paddle_trigger(Machine& m) {
-    JoystickState& j = m.host.joystick;
+    JoystickState& j = m.pc.joystick;
     if (keypad_mode(m)) {
         j.paddle_countdown[0] = static_cast<uint8_t>(j.joy_x >> 8);
         j.paddle_countdown[1] = static_cast<uint8_t>(j.joy_y >> 8);
@@ -53,21 +53,21 @@ void paddle_trigger(Machine& m) {
 }
 
 uint8_t paddle_read(Machine& m, int paddle) {
-    uint8_t& countdown = m.host.joystick.paddle_countdown[paddle];
+    uint8_t& countdown = m.pc.joystick.paddle_countdown[paddle];
     if (countdown == 0) return 0x00;
     --countdown;
     return 0x80;
 }
 
 uint8_t button_read(Machine& m, int button) {
-    const uint8_t flags = m.host.joystick.joy_flags;
+    const uint8_t flags = m.pc.joystick.joy_flags;
     return (flags >> button) & 1 ? 0x80 : 0x00;
 }
 
 void joystick_tick(Machine& m) {
     if (keypad_mode(m))
         keyboard_joystick_step(m);
-    else if (m.host.joystick.probe_count_x != 0)
+    else if (m.pc.joystick.probe_count_x != 0)
         set_buttons(m, m.platform.game_port_read());
 }
 

@@ -1,5 +1,5 @@
 // The keypad as a joystick: digital and analog sticks and their options, through the keys.
-#include "host/joystick.h"
+#include "pc/joystick.h"
 #include "host_fixture.h"
 
 namespace kelvaron::host_test {
@@ -8,7 +8,7 @@ namespace {
 class KeypadJoystick : public HostTest {
   protected:
     void SetUp() override { tap(SC_NUM); }
-    JoystickState& joy() { return m().host.joystick; }
+    JoystickState& joy() { return m().pc.joystick; }
     void option(uint8_t modifiers) {
         std::vector<uint8_t> held;
         if (modifiers & 1) held.push_back(SC_LSHIFT);

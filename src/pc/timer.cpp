@@ -1,6 +1,6 @@
-#include "host/timer.h"
+#include "pc/timer.h"
 
-#include "host/joystick.h"
+#include "pc/joystick.h"
 #include "machine/machine.h"
 #include "platform/platform.h"
 
@@ -32,7 +32,7 @@ void unhook_interrupts(Machine& m) {
 void timer_tick(Machine& m) {
     arm_events(m);
     joystick_tick(m);
-    auto& timer = m.host.timer;
+    auto& timer = m.pc.timer;
     if (timer.tick_accumulator < 256) {
         timer.tick_accumulator = static_cast<uint16_t>(timer.tick_accumulator - 256 + 1800);
         timer.bios_ticks += 1;

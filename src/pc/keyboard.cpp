@@ -1,11 +1,11 @@
-#include "host/keyboard.h"
+#include "pc/keyboard.h"
 
 #include "bus/soft_switches.h"
 
 #include "bus/memory.h"
 #include "display/display.h"
-#include "host/keyboard_joystick.h"
-#include "host/scan_codes.h"
+#include "pc/keyboard_joystick.h"
+#include "pc/scan_codes.h"
 #include "machine/events.h"
 #include "machine/machine.h"
 #include "platform/platform.h"
@@ -134,11 +134,11 @@ bool is_make(uint8_t b) {
 }
 
 uint8_t state(Machine& m) {
-    return m.host.keyboard.keyboard_state;
+    return m.pc.keyboard.keyboard_state;
 }
 
 void set_state_bit(Machine& m, uint8_t bit, bool on) {
-    auto& ks = m.host.keyboard.keyboard_state;
+    auto& ks = m.pc.keyboard.keyboard_state;
     if (on)
         ks |= bit;
     else
@@ -189,7 +189,7 @@ void run_special(Machine& m, uint8_t s, uint8_t b) {
         break;
     case S_SHIFT: set_state_bit(m, KS_SHIFT, is_make(b)); break;
     case S_CAPS_LOCK:
-        if (fresh_make(m, b)) m.host.keyboard.keyboard_state ^= KS_CAPS;
+        if (fresh_make(m, b)) m.pc.keyboard.keyboard_state ^= KS_CAPS;
         set_keyboard_leds(m);
         break;
     case S_RESET: raise_reset_event(m, b); break;
@@ -198,7 +198,7 @@ void run_special(Machine& m, uint8_t s, uint8_t b) {
         if (fresh_make(m, b)) {
             const uint8_t ks = state(m);
             if ((ks & (KS_SHIFT | KS_CTRL | KS_ALT)) == 0)
-                m.host.keyboard.keyboard_state ^= KS_KEYPAD_JOYSTICK;
+                m.pc.keyboard.keyboard_state ^= KS_KEYPAD_JOYSTICK;
             if (keypad_mode(m)) joy_option(m, ks & 7);
         }
         set_keyboard_leds(m);
