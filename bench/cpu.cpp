@@ -224,7 +224,7 @@ void run_program(benchmark::State& state, Program program) {
     memory[0xFFFC] = PROGRAM_START & 0xFF;
     memory[0xFFFD] = PROGRAM_START >> 8;
     reset(*m);
-    m->disk_timing.disk_speed_slow = program.slow_disk ? 1 : 0;
+    m->disk.timing.disk_speed_slow = program.slow_disk ? 1 : 0;
     run_slice(*m, WARM_UP_CYCLES);
 
     const uint64_t first = m->cpu.instructions;
@@ -241,12 +241,11 @@ void run_program(benchmark::State& state, Program program) {
 // The same programs on the bare processor of kelvaron-6502: 64 KB of plain RAM, no Apple.
 void run_bare_program(benchmark::State& state, Program program) {
     ProcessorState cpu;
-    DiskTiming disk_timing;
     Bus bus;
     std::vector<uint8_t> memory(MEMORY_IMAGE_SIZE);
     bus.memory_image = memory.data();
     install_flat_ram_map(bus);
-    const Processor processor{cpu, disk_timing, bus};
+    const Processor processor{cpu, bus};
     std::ranges::copy(program.bytes, memory.begin() + PROGRAM_START);
     for (int i = 0; i < 0x1000; ++i)
         memory[0x2000 + i] = static_cast<uint8_t>(i * i >> 3);

@@ -73,7 +73,6 @@ std::vector<uint8_t> read_file(const std::string& path,
 // The processor on 64 KB of plain RAM, run by the same dispatch loop as the Apple.
 struct Bare {
     ProcessorState cpu;
-    DiskTiming disk_timing;
     Bus bus;
     std::vector<uint8_t> ram = std::vector<uint8_t>(MEMORY_IMAGE_SIZE);
 
@@ -82,7 +81,7 @@ struct Bare {
         install_flat_ram_map(bus);
     }
     uint8_t* memory() { return ram.data(); }
-    Processor processor() { return {cpu, disk_timing, bus}; }
+    Processor processor() { return {cpu, bus}; }
 };
 
 // Runs at most the given number of instructions; every opcode charges at least two cycles,

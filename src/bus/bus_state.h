@@ -1,7 +1,7 @@
 // The Apple's 64 KB address space: the memory image, the two 256-entry page tables that route
 // every data access of the processor, the 128 + 128 soft-switch tables of $C000-$C07F, and the
-// owner of the $C800-$CFFF expansion window, and the slot table: which card sits in each slot. A device joins the bus only by storing its
-// handlers into these tables.
+// owner of the $C800-$CFFF expansion window, and the slot table: which card sits in each slot. A
+// device joins the bus only by storing its handlers into these tables.
 #pragma once
 
 #include <array>
@@ -17,6 +17,18 @@ using ReadHandler = uint8_t (*)(Machine&, uint16_t address);
 using WriteHandler = void (*)(Machine&, uint16_t address, uint8_t value);
 
 using MemoryBlock = std::unique_ptr<uint8_t[]>;
+
+// The nibble-time counters of a Disk II in slow mode. The card owns them and lends them to the
+// bus; the dispatch loop counts the cycles of every instruction into them while the disk is
+// slow, so that a read of the data latch sees the nibbles that passed under the head.
+constexpr int NIBBLE_PERIOD_CYCLES = 28;
+
+struct DiskTiming {
+    uint8_t disk_speed_slow = 0;
+    int8_t disk_cycle_accumulator = 0;
+    uint16_t disk_nibble_periods = 0;
+    uint8_t disk_nibble_due = 0;
+};
 
 constexpr std::size_t MEMORY_IMAGE_SIZE = 0x10000;
 constexpr int SLOT_COUNT = 8;
@@ -45,6 +57,8 @@ struct Bus {
     std::array<WriteHandler, 128> c0_write_handlers{};
 
     std::array<Slot, SLOT_COUNT> slots{};
+    // Lent by the first Disk II; null when the machine has none (the bare processor).
+    DiskTiming* disk_timing = nullptr;
     int current_expansion_slot = NO_SLOT;
 };
 

@@ -27,7 +27,6 @@ namespace kelvaron {
 
 struct Core {
     ProcessorState& cpu;
-    DiskTiming& disk_timing;
     Bus& bus;
     uint8_t* const mem;
     uint8_t a, x, y, s;
@@ -47,7 +46,7 @@ struct Core {
     static constexpr uint64_t ONE_INSTRUCTION = 1;
 
     KELVARON_ALWAYS_INLINE Core(const Processor& p, uint64_t slice_deadline)
-        : cpu(p.state), disk_timing(p.disk_timing), bus(p.bus), mem(p.bus.memory_image),
+        : cpu(p.state), bus(p.bus), mem(p.bus.memory_image),
           deadline(slice_deadline) {
         load();
     }

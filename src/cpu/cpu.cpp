@@ -5,6 +5,7 @@
 // them (any bus handler other than plain memory) and at the end.
 #include "cpu/cpu.h"
 
+#include "bus/bus_state.h"
 #include "cpu/interpreter.h"
 
 namespace kelvaron {
@@ -19,8 +20,9 @@ void reset(ProcessorState& cpu, const uint8_t* memory_image) {
 
 SliceEnd run_slice(const Processor& p, uint64_t cycle_deadline) {
     p.state.self_loop_reached = false;
-    const SliceEnd end = p.disk_timing.disk_speed_slow ? interpret<true>(p, cycle_deadline)
-                                                       : interpret<false>(p, cycle_deadline);
+    const bool disk_slow = p.bus.disk_timing != nullptr && p.bus.disk_timing->disk_speed_slow;
+    const SliceEnd end =
+        disk_slow ? interpret<true>(p, cycle_deadline) : interpret<false>(p, cycle_deadline);
     if (p.state.self_loop_reached) return SliceEnd::self_loop;
     return end;
 }

@@ -56,7 +56,7 @@ struct DispatchTable {
     do {                                                                                           \
         if (c.budget_spent()) goto slice_end;                                                      \
         opcode = c.fetch();                                                                        \
-        if constexpr (DiskSlow) count_nibble_time(c.disk_timing, opcode_cycles[opcode]);           \
+        if constexpr (DiskSlow) count_nibble_time(*c.bus.disk_timing, opcode_cycles[opcode]);           \
         c.charge(table.charges[opcode]);                                                           \
         if (c.cpu.event_marker) [[unlikely]]                                                       \
             goto event;                                                                            \

@@ -1,5 +1,5 @@
-// What the dispatch loop runs on: the processor's registers and counters, the disk's
-// slow-mode counters and the bus. A whole Apple and the bare processor of kelvaron-6502 both
+// What the dispatch loop runs on: the processor's registers and counters and the bus (which
+// may lend it a disk's slow-mode counters). A whole Apple and the bare processor of kelvaron-6502 both
 // hand the loop one of these.
 #pragma once
 
@@ -13,7 +13,6 @@ struct Bus;
 
 struct Processor {
     ProcessorState& state;
-    DiskTiming& disk_timing;
     Bus& bus;
 };
 

@@ -1,6 +1,5 @@
 // The 65C02's registers, with the status byte in the emulator's internal bit order, and the
-// cycle counters that the dispatch loop keeps: the 64-bit emulated clock that paces the run and
-// the nibble-time counters that the Disk II consumes in slow mode.
+// cycle counters that the dispatch loop keeps: the 64-bit emulated clock that paces the run.
 #pragma once
 
 #include <cstdint>
@@ -48,13 +47,5 @@ struct ProcessorState {
     bool self_loop_reached = false;
 };
 
-constexpr int NIBBLE_PERIOD_CYCLES = 28;
-
-struct DiskTiming {
-    uint8_t disk_speed_slow = 0;
-    int8_t disk_cycle_accumulator = 0;
-    uint16_t disk_nibble_periods = 0;
-    uint8_t disk_nibble_due = 0;
-};
 
 } // namespace kelvaron

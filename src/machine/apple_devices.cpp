@@ -17,6 +17,7 @@ void install_apple_devices(Machine& m) {
     m.bus.slots[0] = {&language_card, &m.language_card};
     m.bus.slots[2] = {&super_serial_card, &m.serial_card};
     m.bus.slots[6] = {&disk_controller_card, &m.disk};
+    m.bus.disk_timing = &m.disk.timing;
 }
 
 } // namespace kelvaron

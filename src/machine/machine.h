@@ -26,7 +26,7 @@ struct Machine {
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
-    Processor processor() { return {cpu, disk_timing, bus}; }
+    Processor processor() { return {cpu, bus}; }
 
     Platform& platform;
     MachineConfig config;
@@ -34,7 +34,6 @@ struct Machine {
 
     Settings settings;
     ProcessorState cpu;
-    DiskTiming disk_timing;
     EventState events;
     Bus bus;
     DisplayState display;

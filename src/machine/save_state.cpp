@@ -62,7 +62,7 @@ void capture(Machine& m, SavedMachine& s) {
     s.language_card_ram = {lc.lc_ram.get(), LC_RAM_SIZE};
     s.language_card_rom_copy = {lc.lc_rom_copy.get(), LC_ROM_COPY_SIZE};
     s.panels = m.panels;
-    s.disk_timing = m.disk_timing;
+    s.disk_timing = m.disk.timing;
     s.selected_drive = static_cast<uint8_t>(m.disk.controller.selected_drive);
     s.image_format_setting = m.disk.image_format_setting;
     s.image_name_buffer = m.disk.image_name_buffer;
@@ -111,7 +111,7 @@ void restore(Machine& m, const SavedMachine& s) {
     copy_into(lc.lc_ram.get(), s.language_card_ram);
     copy_into(lc.lc_rom_copy.get(), s.language_card_rom_copy);
     m.panels = s.panels;
-    m.disk_timing = s.disk_timing;
+    m.disk.timing = s.disk_timing;
     m.disk.controller.selected_drive = s.selected_drive;
     m.disk.image_format_setting = s.image_format_setting;
     m.disk.image_name_buffer = s.image_name_buffer;

@@ -19,7 +19,7 @@ static_assert(field_count<DiskTiming>() == 4, "a disk timing member is not in th
 static_assert(field_count<EventState>() == 2, "an event member is not in the state");
 static_assert(field_count<Settings>() == 6, "a settings member is not in the state");
 static_assert(field_count<TimerClock>() == 2, "a timer clock member is not in the state");
-static_assert(field_count<Bus>() == 10, "a bus member is not in the state");
+static_assert(field_count<Bus>() == 11, "a bus member is not in the state");
 static_assert(field_count<DisplayState>() == 5, "a display member is not in the state");
 static_assert(field_count<AdapterRegisters>() == 13, "an adapter register is not in the state");
 static_assert(field_count<PcState>() == 3, "a host device is not in the state");
@@ -30,7 +30,7 @@ static_assert(field_count<LanguageCardState>() == 7, "a Language Card member is 
 static_assert(field_count<PanelState>() == 8, "a panel member is not in the state");
 // DiskState's WOZ tracks and DiskDrive's layout come back when the image opens again; the
 // write failure flags belong to the run, not to the machine.
-static_assert(field_count<DiskState>() == 11, "a disk member is not in the state");
+static_assert(field_count<DiskState>() == 12, "a disk member is not in the state");
 static_assert(field_count<DiskController>() == 2, "a disk controller member is not in the state");
 static_assert(field_count<DiskDrive>() == 14, "a drive member is not in the state");
 // The card's ROM is read from ser.img again; `initialised` stays the machine's own.

@@ -5,10 +5,10 @@
 // the Apple.
 #include "bus/memory.h"
 #include "display/display.h"
-#include "pc/keyboard.h"
 #include "machine/machine.h"
 #include "panels/panel_texts.h"
 #include "panels/panels.h"
+#include "pc/keyboard.h"
 
 #include <cstring>
 
@@ -47,7 +47,7 @@ void leave(Machine& m) {
 
 std::string refresh_panel_texts(const Machine& m) {
     std::string text(MAIN_PANEL_TEXT);
-    const char* word = m.disk_timing.disk_speed_slow ? "Fast" : "Slow";
+    const char* word = m.bus.disk_timing->disk_speed_slow ? "Fast" : "Slow";
     text.replace(MAIN_PANEL_SPEED_WORD, 4, word);
     return text;
 }
@@ -72,7 +72,7 @@ void main_panel_key(Machine& m, uint8_t key) {
     case '2': open_drive_panel(m, 0); return;
     case '3': open_drive_panel(m, 1); return;
     case '4': power_cycle(m); break;
-    case '5': m.disk_timing.disk_speed_slow ^= 1; break;
+    case '5': m.bus.disk_timing->disk_speed_slow ^= 1; break;
     default: break;
     }
     show_main_panel(m);

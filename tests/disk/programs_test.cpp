@@ -82,9 +82,9 @@ TEST(DiskSpeedCommand, SetsTheSpeedAndRefusesOtherWords) {
     add_disk_commands(commands);
     ScriptContext context{disk.m, disk.host};
     commands.at("disk-speed")(context, "slow");
-    EXPECT_EQ(disk.m.disk_timing.disk_speed_slow, 1);
+    EXPECT_EQ(disk.m.disk.timing.disk_speed_slow, 1);
     commands.at("disk-speed")(context, "fast");
-    EXPECT_EQ(disk.m.disk_timing.disk_speed_slow, 0);
+    EXPECT_EQ(disk.m.disk.timing.disk_speed_slow, 0);
     EXPECT_THROW(commands.at("disk-speed")(context, "medium"), ScriptError);
     EXPECT_THROW(commands.at("disk-speed")(context, ""), ScriptError);
 }

@@ -88,7 +88,7 @@ TEST(MainPanel, ItemFiveNamesTheSpeedItSwitchesTo) {
               std::string::npos);
     p.keys({digit_key(5), SC_ESC});
     p.open_panel();
-    EXPECT_EQ(m.disk_timing.disk_speed_slow, 1);
+    EXPECT_EQ(m.disk.timing.disk_speed_slow, 1);
     EXPECT_NE(refresh_panel_texts(m).find("Set Disk Speed to Fast"), std::string::npos);
 }
 
@@ -122,7 +122,7 @@ TEST(MainPanel, KeypadDigitsAndSixToNineChangeNothing) {
     p.keys({SC_KP4, digit_key(6), digit_key(7), digit_key(8), digit_key(9), SC_ESC});
     EXPECT_EQ(p.open_panel(), Resume::fetch);
     EXPECT_EQ(m.bus.memory_image[0x0300], 0xAA);
-    EXPECT_EQ(m.disk_timing.disk_speed_slow, 0);
+    EXPECT_EQ(m.disk.timing.disk_speed_slow, 0);
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #include "cards/disk/controller.h"
 
 #include "cards/disk/drives.h"
-#include "pc/speaker.h"
 #include "machine/machine.h"
+#include "pc/speaker.h"
 
 namespace kelvaron {
 namespace {
@@ -60,7 +60,7 @@ uint16_t position_after(const DiskDrive& d, unsigned k) {
 uint8_t shift_data(Machine& m, int slot) {
     const int drive = m.disk.controller.selected_drive;
     DiskDrive& d = m.disk.controller.drives[drive];
-    DiskTiming& timing = m.disk_timing;
+    DiskTiming& timing = *m.bus.disk_timing;
     const bool write_mode = (d.status & DS_WRITE_MODE) != 0;
     if (!write_mode && timing.disk_speed_slow) {
         if (!timing.disk_nibble_due) return disk_open_bus(slot);
@@ -145,9 +145,9 @@ uint8_t disk_peek(const Machine& m, int slot, uint16_t address) {
     case 0xC: {
         const bool write_mode = (d.status & DS_WRITE_MODE) != 0;
         uint16_t position = d.nibble_position;
-        if (!write_mode && m.disk_timing.disk_speed_slow) {
-            if (!m.disk_timing.disk_nibble_due) return disk_open_bus(slot);
-            position = position_after(d, m.disk_timing.disk_nibble_periods);
+        if (!write_mode && m.bus.disk_timing->disk_speed_slow) {
+            if (!m.bus.disk_timing->disk_nibble_due) return disk_open_bus(slot);
+            position = position_after(d, m.bus.disk_timing->disk_nibble_periods);
         }
         if (!(d.status & DS_DISK_PRESENT)) return DISK_NO_DISK;
         if (write_mode) return d.write_latch;

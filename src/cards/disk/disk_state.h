@@ -77,6 +77,8 @@ struct DiskState {
     uint8_t* sector_work_area = nullptr;
     uint8_t* track_data_buffer = nullptr;
     DiskController controller;
+    // Lent to the bus (Bus::disk_timing) by the first Disk II of the machine.
+    DiskTiming timing;
     std::array<uint8_t, DRIVE_COUNT> image_format_setting{};
     std::array<char, IMAGE_NAME_BUFFER_SIZE> image_name_buffer{};
     // The nibble tracks of a drive's WOZ image, reserved when it opens.

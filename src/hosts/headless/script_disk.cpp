@@ -10,9 +10,9 @@ namespace kelvaron {
 void add_disk_commands(ScriptCommands& commands) {
     commands["disk-speed"] = [](ScriptContext& c, const std::string& argument) {
         if (argument == "slow")
-            c.machine.disk_timing.disk_speed_slow = 1;
+            c.machine.bus.disk_timing->disk_speed_slow = 1;
         else if (argument == "fast")
-            c.machine.disk_timing.disk_speed_slow = 0;
+            c.machine.bus.disk_timing->disk_speed_slow = 0;
         else
             throw ScriptError("expected slow or fast, got \"" + argument + "\"");
     };
