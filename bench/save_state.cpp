@@ -4,6 +4,7 @@
 #include "machine/save_state.h"
 #include "hosts/headless/headless_platform.h"
 #include "machine/machine.h"
+#include "machine/run_loop.h"
 #include "shell/startup.h"
 
 #include <benchmark/benchmark.h>
@@ -50,7 +51,7 @@ class Bench {
         write_file("AADisk6.dsk", image);
         machine_ = std::make_unique<Machine>(host_);
         start(*machine_, "I");
-        host_.run_milliseconds(*machine_, 100);
+        run_milliseconds(*machine_, 100);
     }
     ~Bench() {
         machine_.reset();

@@ -4,11 +4,11 @@
 
 #include "bus/memory.h"
 #include "display/display.h"
-#include "pc/keyboard_joystick.h"
-#include "pc/scan_codes.h"
 #include "machine/events.h"
 #include "machine/machine.h"
+#include "pc/keyboard_joystick.h"
 #include "platform/platform.h"
+#include "platform/scan_codes.h"
 
 namespace kelvaron {
 namespace {

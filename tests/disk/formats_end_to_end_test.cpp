@@ -240,7 +240,8 @@ TEST(Formats, AFailedWriteBackEndsTheRunWithExitCodeOne) {
     Machine m(host);
     start(m, "I");
     std::istringstream script("wait 1500\ntype 9\nwait 3000\nexpect-text FAILED\nquit\n");
-    EXPECT_EQ(run_script(m, host, script), 1);
+    Emulator emulator(m);
+    EXPECT_EQ(run_script(emulator, host, script), 1);
     // After the serial card's warning that no serial line is configured.
     EXPECT_EQ(host.captured_stderr(), "No serial port present\r\n"
                                       "disk image \"AADisk6.dsk\": writing track 34 failed; "

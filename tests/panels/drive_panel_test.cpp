@@ -16,12 +16,12 @@ namespace kelvaron::test {
 namespace {
 
 void set_buffer(Machine& m, const std::string& name) {
-    m.disk.image_name_buffer.fill('\0');
-    std::memcpy(m.disk.image_name_buffer.data(), name.data(), name.size());
+    main_disk(m).image_name_buffer.fill('\0');
+    std::memcpy(main_disk(m).image_name_buffer.data(), name.data(), name.size());
 }
 
 std::string buffer(Machine& m) {
-    return m.disk.image_name_buffer.data();
+    return main_disk(m).image_name_buffer.data();
 }
 
 std::string name_field(Machine& m) {
@@ -55,7 +55,7 @@ TEST(DrivePanelText, DigitAndTypeWordAreFilledIn) {
     const std::size_t item = text.find("2> Set Image type to NYBBLE");
     ASSERT_NE(item, std::string::npos);
     EXPECT_EQ(text.substr(item + 40, 2), "\r\n");
-    m.disk.image_format_setting[0] = FORMAT_NIBBLES;
+    main_disk(m).image_format_setting[0] = FORMAT_NIBBLES;
     EXPECT_NE(drive_panel_text(m, 0).find("Set Image type to NORMAL"), std::string::npos);
 }
 
@@ -118,8 +118,8 @@ TEST(NameEditorWindow, ATypedCharacterShowsUntilTheSpinnerSteps) {
         if (printed_x == std::string::npos) {
             printed_x = out.find("ABX  \r");
             if (printed_x == std::string::npos && (keyboard_latch(machine) & 0x80) == 0) {
-                p.host().send_key_byte(machine, SC_X);
-                p.host().send_key_byte(machine, SC_X | 0x80);
+                keyboard_byte(machine, SC_X);
+                keyboard_byte(machine, SC_X | 0x80);
             }
             return;
         }
@@ -141,7 +141,7 @@ class DrivePanelFiles : public ::testing::Test {
         folder.write("AB", std::vector<uint8_t>(143360, 0x22));
         disk_init(p.m(), 6);
     }
-    DiskDrive& drive1() { return p.m().disk.controller.drives[0]; }
+    DiskDrive& drive1() { return main_disk(p.m()).controller.drives[0]; }
 
     ScratchFolder folder;
     PanelMachine p;
@@ -161,7 +161,7 @@ TEST_F(DrivePanelFiles, TypingANewNameOpensThatImageOnLeaving) {
 TEST_F(DrivePanelFiles, TypeChoiceTakesEffectAtTheNextOpening) {
     p.keys({digit_key(2), digit_key(2), SC_ESC, SC_ESC});
     p.open_panel();
-    EXPECT_EQ(p.m().disk.image_format_setting[0], FORMAT_NIBBLES);
+    EXPECT_EQ(main_disk(p.m()).image_format_setting[0], FORMAT_NIBBLES);
     EXPECT_EQ(drive1().image_format, FORMAT_NIBBLES);
     EXPECT_EQ(drive1().track_bytes, NIBBLE_TRACK_BYTES);
 }
@@ -169,7 +169,7 @@ TEST_F(DrivePanelFiles, TypeChoiceTakesEffectAtTheNextOpening) {
 TEST_F(DrivePanelFiles, EscapeWithoutChangeReopensTheSameImage) {
     p.keys({digit_key(3), SC_ESC, SC_ESC});
     p.open_panel();
-    EXPECT_STREQ(p.m().disk.controller.drives[1].image_name.data(), "BBDisk6.dsk");
+    EXPECT_STREQ(main_disk(p.m()).controller.drives[1].image_name.data(), "BBDisk6.dsk");
     EXPECT_STREQ(drive1().image_name.data(), "AADisk6.dsk");
     EXPECT_NE(drive1().file, NO_FILE);
 }

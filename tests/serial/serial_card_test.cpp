@@ -32,7 +32,7 @@ class SerialStartFailure : public testing::TestWithParam<StartFailure> {};
 TEST_P(SerialStartFailure, EndsWithItsError) {
     SerialMachine s;
     GetParam().arrange(s);
-    EXPECT_THROW(s.start(), ProgramExit);
+    EXPECT_EQ(s.start(), std::optional<int>(1));
     EXPECT_EQ(s.hm.host.captured_stderr(), GetParam().message);
     EXPECT_FALSE(s.card().initialised);
 }

@@ -65,6 +65,7 @@ TEST(HostSettings, ImagesAndTheRomFolderAreCheckedAgainstTheFiles) {
     folder.write("game.PO", std::vector<uint8_t>(143360, 0));
     folder.write("game.img", std::vector<uint8_t>(143360, 0));
     folder.write("big.2mg", std::vector<uint8_t>(1000, 0));
+    folder.write("short.dsk", std::vector<uint8_t>(3, 0));
     folder.write("plain", {});
     std::filesystem::create_directory("roms");
     std::filesystem::create_directory("folder.dsk");
@@ -82,6 +83,7 @@ TEST(HostSettings, ImagesAndTheRomFolderAreCheckedAgainstTheFiles) {
         {"folder.dsk", "is a folder"},
         {"game.img", "none of the image extensions"},
         {"big.2mg", "is refused: no 2IMG header"},
+        {"short.dsk", "is too short for a disk image (3 bytes)"},
     };
     for (const auto& [value, reason] : bad) {
         const HostSettingsResult r = read_with({{"KELVARON_DISK1", value}});

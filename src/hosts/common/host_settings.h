@@ -2,8 +2,8 @@
 // letters. Every value is checked; a bad one is reported and stops the program.
 #pragma once
 
-#include "adapter/adapter_kind.h"
-#include "machine/machine_config.h"
+#include "machine/emulator.h"
+#include "platform/adapter_kind.h"
 
 #include <array>
 #include <functional>

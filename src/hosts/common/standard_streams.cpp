@@ -1,6 +1,6 @@
 #include "hosts/common/standard_streams.h"
 
-#include "adapter/cp437.h"
+#include "platform/cp437.h"
 
 #include <cstdio>
 #include <string>

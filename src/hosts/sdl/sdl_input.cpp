@@ -1,7 +1,6 @@
 #include "hosts/sdl/sdl_input.h"
 
-#include "pc/joystick.h"
-#include "pc/scan_codes.h"
+#include "platform/scan_codes.h"
 
 #include <array>
 
@@ -84,15 +83,6 @@ constexpr std::array<uint8_t, SDL_NUM_SCANCODES> make_scan_codes() {
 
 constexpr std::array<uint8_t, SDL_NUM_SCANCODES> scan_codes = make_scan_codes();
 
-// The Apple code a pasted character is typed as, or 0 for none.
-uint8_t paste_code(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 0x20);
-    if (c == '\n' || c == '\r') return 0x0D;
-    if (c == '\t') return 0x09;
-    if (c >= 0x20 && c < 0x7F) return c;
-    return 0;
-}
-
 } // namespace
 
 SdlInput::~SdlInput() {
@@ -167,8 +157,7 @@ void SdlInput::start_paste() {
     for (const char* p = text; *p; ++p) {
         // A CR LF pair is one line end.
         if (*p == '\r' && p[1] == '\n') continue;
-        const uint8_t code = paste_code(static_cast<unsigned char>(*p));
-        if (code != 0) queue_.push({HostInput::Kind::paste_character, code});
+        queue_.push({HostInput::Kind::paste_character, static_cast<uint8_t>(*p)});
     }
     SDL_free(text);
 }

@@ -5,7 +5,7 @@
 // the main thread.
 #pragma once
 
-#include "adapter/scan_out.h"
+#include "platform/frame.h"
 
 #include <SDL.h>
 #include <string>

@@ -1,8 +1,8 @@
-#include "shell/rom_files.h"
+#include "machine/rom_files.h"
 
 #include "machine/machine.h"
+#include "machine/start_errors.h"
 #include "platform/platform.h"
-#include "shell/errors.h"
 
 namespace kelvaron {
 
@@ -12,17 +12,18 @@ std::string rom_file_path(const Machine& m, const char* name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-void load_rom_file(Machine& m, const char* name, uint8_t* destination, std::size_t size,
-                   const RomFileErrors& errors) {
+uint8_t load_rom_file(Machine& m, const char* name, uint8_t* destination, std::size_t size,
+                      const RomFileErrors& errors) {
     const std::string path = rom_file_path(m, name);
     // Asked first: opening a FIFO would wait for a writer, and a folder is no missing file.
-    if (m.platform.file_kind(path) == FileKind::other) fatal_error(m, errors.bad_file);
+    if (m.platform.file_kind(path) == FileKind::other) return errors.bad_file;
     const int handle = m.platform.file_open(path, FileAccess::read);
-    if (handle < 0) fatal_error(m, errors.missing);
+    if (handle < 0) return errors.missing;
     const long got = m.platform.file_read(handle, destination, size);
     m.platform.file_close(handle);
-    if (got < 0) fatal_error(m, errors.bad_file);
-    if (static_cast<std::size_t>(got) < size) fatal_error(m, errors.bad_image);
+    if (got < 0) return errors.bad_file;
+    if (static_cast<std::size_t>(got) < size) return errors.bad_image;
+    return NO_CARD_ERROR;
 }
 
 } // namespace kelvaron
