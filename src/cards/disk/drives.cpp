@@ -147,14 +147,14 @@ void change_image(Machine& m, DiskState& disk, int drive, std::string_view name)
     if (disk.initialised) open_image(m, disk, drive);
 }
 
-void get_image_name(Machine& m, DiskState& disk, int drive) {
+void get_image_name(Machine&, DiskState& disk, int drive) {
     const auto& name = disk.controller.drives[drive].image_name;
     auto& buffer = disk.image_name_buffer;
     std::fill(buffer.begin(), buffer.end(), '\0');
     std::memcpy(buffer.data(), name.data(), ::strnlen(name.data(), name.size() - 1));
 }
 
-void set_image_name(Machine& m, DiskState& disk, int drive) {
+void set_image_name(Machine&, DiskState& disk, int drive) {
     auto& name = disk.controller.drives[drive].image_name;
     const auto& buffer = disk.image_name_buffer;
     // The editor gives at most 63 characters; a path from elsewhere may be longer.
