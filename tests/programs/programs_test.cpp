@@ -1,7 +1,7 @@
 // Programs we did not write the firmware for: C programs compiled by cc65 for its apple2
-// target, booted from a disk of our own in the whole machine. Each reaches main(), shows
-// what it should, reads its keys and paddles, and returns to the monitor through the
-// warm-start JMP at $03D0.
+// target, and one in assembly that calls the ROM's routines as such programs do, booted from
+// a disk of our own in the whole machine. Each starts, shows what it should, reads its keys
+// and paddles, and returns to the monitor through the warm-start JMP at $03D0.
 #include "firmware/firmware_fixture.h"
 #include "programs/program_disk.h"
 
