@@ -59,7 +59,8 @@ insds2: tax
         ldy #0
         rts
 
-; The instruction's bytes, each followed by a blank, in a column three bytes wide.
+; The instruction's bytes, each followed by a blank, in a column three bytes wide, then a
+; blank.
 print_bytes:
         ldy #0
 @byte:  lda (PCL),y
