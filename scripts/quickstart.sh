@@ -3,7 +3,8 @@
 #   scripts/quickstart.sh run    installs the Debian packages, builds, and starts kelvaron on
 #                                our own firmware and demo disk, in the folder it is run from
 #   scripts/quickstart.sh test   installs the Debian packages, builds, and runs every test
-#                                (the layering check, a normal build, then AddressSanitizer +
+#                                (a normal build with the layering check on its dependencies
+#                                and every benchmark once, briefly, then AddressSanitizer +
 #                                UndefinedBehaviorSanitizer, then ThreadSanitizer), then every
 #                                fuzz target for a minute (clang, libFuzzer, AddressSanitizer +
 #                                UndefinedBehaviorSanitizer)
@@ -44,9 +45,10 @@ run)
     ;;
 test)
     install_packages
-    scripts/check_layers.sh
     build build
+    scripts/check_layers.sh build
     ctest --test-dir build --output-on-failure -j "$jobs"
+    scripts/run_benchmarks.sh build
     build build-asan -DKELVARON_SANITIZE=ON -DKELVARON_BENCH=OFF
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
     build build-tsan -DKELVARON_TSAN=ON -DKELVARON_BENCH=OFF
