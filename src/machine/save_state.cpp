@@ -4,12 +4,12 @@
 #include "cards/disk/drives.h"
 #include "cards/language/language_card.h"
 #include "display/display.h"
-#include "pc/keyboard.h"
 #include "machine/apple_devices.h"
 #include "machine/machine.h"
 #include "machine/state_disks.h"
 #include "machine/state_file.h"
 #include "machine/state_sections.h"
+#include "pc/keyboard.h"
 #include "platform/platform.h"
 #include "shell/banner.h"
 
@@ -215,7 +215,9 @@ StateOutcome save_state(Machine& m, const std::string& path) {
     std::vector<uint8_t> file;
     StateOutcome outcome = encode_state(m, file);
     if (outcome.ok() && !m.platform.file_replace(path, file.data(), file.size()))
-        outcome.error = "cannot write the file";
+        outcome.error = m.platform.file_kind(path) == FileKind::other
+                            ? "it is not a regular file, and is left alone"
+                            : "cannot write the file";
     return outcome;
 }
 
