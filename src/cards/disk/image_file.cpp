@@ -24,13 +24,13 @@ std::string quoted_name(const DiskDrive& d) {
     return "disk image \"" + std::string(d.image_name.data()) + "\"";
 }
 
-// what: what went wrong, after the image's name.
+// what: what went wrong, right after the image's name.
 void report_write_trouble(Machine& m, int drive, const std::string& what) {
     m.disk.write_failed = true;
     DiskDrive& d = m.disk.controller.drives[drive];
     if (d.write_failure_reported) return;
     d.write_failure_reported = true;
-    m.platform.write_stderr(quoted_name(d) + " " + what + "\n");
+    m.platform.write_stderr(quoted_name(d) + what + "\n");
 }
 
 // what: the failed step and the track, e.g. "writing track 17 failed".
@@ -179,7 +179,7 @@ void write_track_bytes(Machine& m, int drive) {
              d.track_bytes)
         report_write_failure(m, drive, "writing " + track_words(track) + " failed");
     else if (const std::string moved = keep_writes_of_moved_image(m.platform, d); !moved.empty())
-        report_write_trouble(m, drive, moved);
+        report_write_trouble(m, drive, " " + moved);
 }
 
 void close_image_handle(Machine& m, int drive) {
