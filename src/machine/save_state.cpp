@@ -276,7 +276,9 @@ StateOutcome save_state(Machine& m, const std::string& path) {
     std::vector<uint8_t> file;
     StateOutcome outcome = encode_state(m, file);
     if (outcome.ok() && !m.platform.file_replace(path, file.data(), file.size()))
-        outcome.error = "cannot write the file";
+        outcome.error = m.platform.file_kind(path) == FileKind::other
+                            ? "it is not a regular file, and is left alone"
+                            : "cannot write the file";
     return outcome;
 }
 

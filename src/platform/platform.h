@@ -74,8 +74,13 @@ class Platform {
     virtual bool file_lock(int handle) = 0;
     // file_close that tells whether the close went wrong (written data may be lost then).
     virtual bool file_close_checked(int handle) = 0;
+    // True while the name still leads to the open file: false once the file was deleted or
+    // another file was moved onto its name.
+    virtual bool file_still_named(int handle, const std::string& name) = 0;
     // Writes the whole file in one piece: a new file beside it, renamed over the old one once
-    // it is complete, so that a failure leaves the old file whole. False when that fails.
+    // it is complete, so that a failure leaves the old file whole. Only a regular file is
+    // replaced (a symbolic link is followed to the file it names); a new file follows the
+    // umask, a replaced one keeps its mode. False when that fails.
     virtual bool file_replace(const std::string& name, const void* data, std::size_t size) = 0;
 
     // --- display ------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // file system): plain host files, a plain name looked up in the current directory.
 #include "platform/posix_platform.h"
 
+#include "platform/file_replace.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +68,10 @@ bool PosixPlatform::file_close_checked(int handle) {
     return ::close(handle) == 0;
 }
 
+bool PosixPlatform::file_still_named(int handle, const std::string& name) {
+    return names_open_file(name, handle);
+}
+
 FileKind PosixPlatform::file_kind(const std::string& name) {
     struct stat info {};
     if (::stat(name.c_str(), &info) != 0) return FileKind::missing;
@@ -100,14 +106,7 @@ std::optional<uint8_t> PosixPlatform::file_attributes(const std::string& name) {
 }
 
 bool PosixPlatform::file_replace(const std::string& name, const void* data, std::size_t size) {
-    std::string temporary = name + ".XXXXXX";
-    const int handle = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (handle < 0) return false;
-    const bool written = file_write(handle, data, size) == static_cast<long>(size);
-    const bool closed = ::close(handle) == 0;
-    if (written && closed && std::rename(temporary.c_str(), name.c_str()) == 0) return true;
-    std::remove(temporary.c_str());
-    return false;
+    return replace_file(name, data, size).status == ReplaceStatus::replaced;
 }
 
 } // namespace kelvaron

@@ -18,6 +18,7 @@ class PosixPlatform : public Platform {
     long file_size(int handle) override;
     bool file_lock(int handle) override;
     bool file_close_checked(int handle) override;
+    bool file_still_named(int handle, const std::string& name) override;
     bool file_replace(const std::string& name, const void* data, std::size_t size) override;
 };
 

@@ -285,6 +285,56 @@ TEST(WriteBackFailure, AFailedCloseIsToldToo) {
     EXPECT_TRUE(main_disk(disk.m).write_failed);
 }
 
+struct MoveCase {
+    const char* name;
+    void (*move)();
+};
+
+class ImageMovedAway : public testing::TestWithParam<MoveCase> {};
+
+// The writes after the name stopped leading to the open file are kept beside the name, told in
+// one line, and make the run's exit code 1; the file now under the name is left alone.
+TEST_P(ImageMovedAway, KeepsTheWritesBesideTheName) {
+    DiskMachine disk;
+    const Bytes image = random_bytes(IMAGE_SIZE, 320);
+    const Bytes stranger = random_bytes(IMAGE_SIZE, 321);
+    write_bytes("AADisk6.dsk", image);
+    write_bytes("stranger.dsk", stranger);
+    disk.start();
+    step_to_track(disk, 2);
+    const Bytes before = random_bytes(4096, 322);
+    write_track(disk, before, 2);
+    disk.read(MOTOR_OFF);
+    EXPECT_FALSE(std::filesystem::exists("AADisk6.dsk.kelvaron-saved"));
+    GetParam().move();
+    const Bytes first = random_bytes(4096, 323);
+    write_track(disk, first, 2);
+    disk.read(MOTOR_OFF);
+    Bytes expected = image;
+    std::copy(first.begin(), first.end(), expected.begin() + 2 * 4096);
+    EXPECT_EQ(read_bytes("AADisk6.dsk.kelvaron-saved"), expected);
+    // Each later write-back keeps the whole image again, told no more.
+    const Bytes second = random_bytes(4096, 324);
+    write_track(disk, second, 2);
+    close_image(disk.m, main_disk(disk.m), 0);
+    std::copy(second.begin(), second.end(), expected.begin() + 2 * 4096);
+    EXPECT_EQ(read_bytes("AADisk6.dsk.kelvaron-saved"), expected);
+    EXPECT_EQ(disk.host.captured_stderr(),
+              "disk image \"AADisk6.dsk\" was deleted or replaced while in the drive; its writes "
+              "are kept in \"AADisk6.dsk.kelvaron-saved\"\n");
+    EXPECT_TRUE(main_disk(disk.m).write_failed);
+    if (std::filesystem::exists("AADisk6.dsk")) {
+        EXPECT_EQ(read_bytes("AADisk6.dsk"), stranger);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImageMovedAway,
+    testing::Values(MoveCase{"deleted", [] { std::filesystem::remove("AADisk6.dsk"); }},
+                    MoveCase{"replaced",
+                             [] { std::filesystem::rename("stranger.dsk", "AADisk6.dsk"); }}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(DiskCommand, ChangesTheImageAsThePanelDoes) {
     DiskMachine disk;
     const Bytes image = random_bytes(IMAGE_SIZE, 313);

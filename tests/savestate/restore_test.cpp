@@ -161,14 +161,24 @@ TEST_F(RestoreTest, ASaveReplacesTheFileWholeAndAFailedOneIsAScriptError) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"AADisk6.dsk", "dsk.img", "iip.img", "ser.img",
                                                "state.kvs"}));
-    std::ofstream("script.txt") << "save-state no-such-folder/state.kvs\n";
-    const ProgramRun run =
-        run_program(built_program("kelvaron-headless"), {"--script", "script.txt", "I"});
-    EXPECT_EQ(run.exit_code, 2);
-    EXPECT_NE(run.err.find("Cannot save the state to no-such-folder/state.kvs: cannot write the "
-                           "file\nscript line 1: the state was not saved"),
-              std::string::npos)
-        << run.err;
+    // A FIFO (as a device would be) is refused, not replaced by a regular file.
+    ASSERT_EQ(::mkfifo("pipe.kvs", 0644), 0);
+    const std::pair<std::string, std::string> failures[] = {
+        {"no-such-folder/state.kvs", "cannot write the file"},
+        {"pipe.kvs", "it is not a regular file, and is left alone"}};
+    for (const auto& [target, reason] : failures) {
+        std::ofstream("script.txt") << "save-state " << target << "\n";
+        const ProgramRun run =
+            run_program(built_program("kelvaron-headless"), {"--script", "script.txt", "I"});
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_NE(run.err.find("Cannot save the state to " + target + ": " + reason +
+                               "\nscript line 1: the state was not saved"),
+                  std::string::npos)
+            << run.err;
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat("pipe.kvs", &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 // and nothing is written outside it; a WOZ image is read whole when it opens, its tracks held
 // in memory as nibbles, and never written. Images opened for writing hold an advisory lock.
 // A failed write-back is told once per opened image and makes the run's exit code 1; the
-// machine goes on, the file keeps what it had.
+// machine goes on, the file keeps what it had. So does a write-back to an image deleted or
+// replaced while in the drive, whose writes are kept beside its name (moved_image.h).
 #include "cards/disk/image_file.h"
 
+#include "cards/disk/moved_image.h"
 #include "cards/disk/woz.h"
 #include "machine/machine.h"
 #include "platform/platform.h"
@@ -22,13 +24,18 @@ std::string quoted_name(const DiskDrive& d) {
     return "disk image \"" + std::string(d.image_name.data()) + "\"";
 }
 
-// what: the failed step and the track, e.g. "writing track 17 failed".
-void report_write_failure(Machine& m, DiskState& disk, int drive, const std::string& what) {
+// what: what went wrong, right after the image's name.
+void report_write_trouble(Machine& m, DiskState& disk, int drive, const std::string& what) {
     disk.write_failed = true;
     DiskDrive& d = disk.controller.drives[drive];
     if (d.write_failure_reported) return;
     d.write_failure_reported = true;
-    m.platform.write_stderr(quoted_name(d) + ": " + what + "; changes to it may be lost\n");
+    m.platform.write_stderr(quoted_name(d) + what + "\n");
+}
+
+// what: the failed step and the track, e.g. "writing track 17 failed".
+void report_write_failure(Machine& m, DiskState& disk, int drive, const std::string& what) {
+    report_write_trouble(m, disk, drive, ": " + what + "; changes to it may be lost");
 }
 
 std::string track_words(int track) {
@@ -171,6 +178,8 @@ void write_track_bytes(Machine& m, DiskState& disk, int drive) {
         report_write_failure(m, disk, drive, "seeking to " + track_words(track) + " failed");
     else if (m.platform.file_write(d.file, disk.track_data_buffer, d.track_bytes) != d.track_bytes)
         report_write_failure(m, disk, drive, "writing " + track_words(track) + " failed");
+    else if (const std::string moved = keep_writes_of_moved_image(m.platform, d); !moved.empty())
+        report_write_trouble(m, disk, drive, " " + moved);
 }
 
 void close_image_handle(Machine& m, DiskState& disk, int drive) {

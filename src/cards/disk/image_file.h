@@ -26,7 +26,8 @@ void apply_image_type(Machine& m, DiskState& disk, int drive, ImageType type);
 void read_track_bytes(Machine& m, DiskState& disk, int drive);
 
 // Writes track_data_buffer back as the track under the head. A track outside a fixed data
-// area is not written; a failed seek or write is reported (see report_write_failure).
+// area is not written; a failed seek or write is reported (see report_write_failure), and so
+// is an image whose name no longer leads to its file, which is then kept beside the name.
 void write_track_bytes(Machine& m, DiskState& disk, int drive);
 
 // Closes the drive's file; a failed close of a writable image is reported.
