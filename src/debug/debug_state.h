@@ -8,7 +8,8 @@
 //   included): if wants_instruction(), store the registers and call stop_before_instruction();
 //   when that answers true, end the slice there, nothing of the instruction done or charged
 //   (the reset's instruction keeps its uncharged resume). Then, when record_history is set,
-//   record_instruction().
+//   record_instruction(). An instruction resumed after the event marker, its opcode already
+//   fetched and charged, was checked before that fetch and is not checked again.
 // - at each data access, the zero page, the stack and pointers included, with the byte read
 //   or written: if watch_read() / watch_write(), store the registers and call access_hit().
 //   A hit only takes note; the stop comes before the next instruction, so the instruction

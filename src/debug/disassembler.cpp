@@ -83,4 +83,44 @@ Instruction disassemble(uint16_t address, const ReadByte& read, const LabelLooku
     return in;
 }
 
+namespace {
+
+uint16_t next_address(uint16_t address, const ReadByte& read) {
+    return static_cast<uint16_t>(address + OPCODES[read(address)].length);
+}
+
+// The start of the instruction `back` instructions before address: the furthest start, up to
+// the longest instructions' reach, from which the instructions land on address itself.
+uint16_t instructions_before(uint16_t address, int back, const ReadByte& read) {
+    constexpr int LONGEST = 4;
+    for (int reach = LONGEST * back; reach >= back; --reach) {
+        std::vector<uint16_t> starts;
+        auto at = static_cast<uint16_t>(address - reach);
+        for (int walked = 0; walked < reach;) {
+            starts.push_back(at);
+            walked += OPCODES[read(at)].length;
+            at = next_address(at, read);
+        }
+        if (at == address && starts.size() >= static_cast<std::size_t>(back))
+            return starts[starts.size() - back];
+    }
+    return static_cast<uint16_t>(address - back); // one byte each, as a last resort
+}
+
+} // namespace
+
+std::vector<Instruction> disassemble_lines(uint16_t address, int instruction_offset, int count,
+                                           const ReadByte& read, const LabelLookup& labels) {
+    uint16_t at = address;
+    if (instruction_offset < 0) at = instructions_before(address, -instruction_offset, read);
+    for (int i = 0; i < instruction_offset; ++i)
+        at = next_address(at, read);
+    std::vector<Instruction> lines;
+    for (int i = 0; i < count; ++i) {
+        lines.push_back(disassemble(at, read, labels));
+        at = lines.back().next();
+    }
+    return lines;
+}
+
 } // namespace kelvaron::debug

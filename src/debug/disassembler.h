@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvaron::debug {
 
@@ -133,5 +134,12 @@ struct Instruction {
 // The instruction at address; with labels, a named address is shown by its name.
 Instruction disassemble(uint16_t address, const ReadByte& read,
                         const LabelLookup& labels = nullptr);
+
+// Exactly count instructions, the first one instruction_offset instructions away from the one
+// at address. Before it (a negative offset) the bytes are read from far enough back that the
+// instructions meet address, as code that runs into it would; addresses wrap at $FFFF.
+std::vector<Instruction> disassemble_lines(uint16_t address, int instruction_offset, int count,
+                                           const ReadByte& read,
+                                           const LabelLookup& labels = nullptr);
 
 } // namespace kelvaron::debug

@@ -111,5 +111,26 @@ TEST(Disassembler, TextOfModesTargetsAndLabels) {
     }
 }
 
+// Listings an editor asks for around an address: before it, from it, after it.
+TEST(Disassembler, LinesAroundAnAddressMeetIt) {
+    Memory memory;
+    // LDA #$20; JSR $1234; NOP; STA $0400,X; RTS. From $0303, the JSR's operand, BIT $12,X
+    // would meet the NOP too.
+    const std::vector<uint8_t> code = {0xA9, 0x20, 0x20, 0x34, 0x12, 0xEA, 0x9D, 0x00, 0x04, 0x60};
+    std::copy(code.begin(), code.end(), memory.bytes.begin() + 0x0300);
+    const auto addresses = [&](int offset, int count) {
+        std::vector<uint16_t> list;
+        for (const Instruction& in : disassemble_lines(0x0305, offset, count, memory.reader()))
+            list.push_back(in.address);
+        return list;
+    };
+    EXPECT_EQ(addresses(-2, 4), (std::vector<uint16_t>{0x0300, 0x0302, 0x0305, 0x0306}));
+    EXPECT_EQ(addresses(-1, 1), (std::vector<uint16_t>{0x0302}));
+    EXPECT_EQ(addresses(0, 2), (std::vector<uint16_t>{0x0305, 0x0306}));
+    EXPECT_EQ(addresses(2, 1), (std::vector<uint16_t>{0x0309}));
+    // Below $0000 the addresses wrap.
+    EXPECT_EQ(disassemble_lines(0x0001, -3, 1, memory.reader())[0].address, 0xFFFE);
+}
+
 } // namespace
 } // namespace kelvaron::debug
