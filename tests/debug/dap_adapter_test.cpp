@@ -309,6 +309,9 @@ TEST_F(DapAdapter, RunControlEventsAndFailures) {
     const std::vector<json> bad = request("readMemory", {{"memoryReference", "0x0800"}});
     EXPECT_FALSE(bad[0]["success"].get<bool>());
     EXPECT_TRUE(bad[0]["message"].get<std::string>().starts_with("bad arguments:"));
+    const std::vector<json> huge =
+        request("disassemble", {{"memoryReference", "0x0800"}, {"instructionCount", 1 << 30}});
+    EXPECT_EQ(huge[0]["message"], "an instruction count or offset beyond the 64 KB");
 
     written.clear();
     adapter.stopped({StopReason::data_breakpoint, "write of $C030", {9}});

@@ -329,11 +329,15 @@ json write_memory(const json& args, Session& session) {
 json disassemble(const json& args, Session& session) {
     const int64_t at = memory_at(args);
     if (at < 0 || at > 0xFFFF) throw RequestFailed("outside the 64 KB");
+    // More instructions than the 64 KB hold, or an offset past them, is a client's mistake.
+    const int count = args.at("instructionCount").get<int>();
+    const int offset = args.value("instructionOffset", 0);
+    if (count < 0 || count > 0x10000 || offset < -0x10000 || offset > 0x10000)
+        throw RequestFailed("an instruction count or offset beyond the 64 KB");
     json list = json::array();
     const bool symbols = args.value("resolveSymbols", true);
     for (const DisassembledLine& line :
-         session.disassemble(static_cast<uint16_t>(at), args.value("instructionOffset", 0),
-                             args.at("instructionCount").get<int>())) {
+         session.disassemble(static_cast<uint16_t>(at), offset, count)) {
         std::string bytes;
         for (const uint8_t byte : line.bytes) {
             char text[4];
