@@ -10,6 +10,10 @@
 // with emulated_cycles), and the copy is reloaded from it after the call. No bus handler changes
 // m.cpu today; the reload is there because it frees the compiler from keeping the registers alive
 // across the call, which is worth a tenth of the loop's speed.
+//
+// The checked core (Checked = true) runs while the debugger has something armed: every data
+// access, the zero page, the stack and pointers included, is looked up in the watched
+// addresses (debug/debug_state.h). Opcode and operand fetches are not data and stay unwatched.
 #pragma once
 
 #include "bus/bus_state.h"
@@ -17,6 +21,7 @@
 #include "cpu/alu.h"
 #include "cpu/inline.h"
 #include "cpu/processor.h"
+#include "debug/debug_state.h"
 
 #include <algorithm>
 #include <bit>
@@ -25,10 +30,45 @@
 
 namespace kelvaron {
 
-struct Core {
+// A byte of the memory image whose reads and writes the debugger may be watching.
+struct WatchedByte {
+    uint8_t* const image;
+    debug::DebugState& d;
+    const uint16_t address;
+
+    KELVARON_ALWAYS_INLINE operator uint8_t() const {
+        const uint8_t value = image[address];
+        if (debug::watch_read(d, address)) [[unlikely]]
+            debug::note_access(d, address, value, debug::ACCESS_READ);
+        return value;
+    }
+    KELVARON_ALWAYS_INLINE WatchedByte& operator=(uint8_t value) {
+        image[address] = value;
+        if (debug::watch_write(d, address)) [[unlikely]]
+            debug::note_access(d, address, value, debug::ACCESS_WRITE);
+        return *this;
+    }
+    KELVARON_ALWAYS_INLINE WatchedByte& operator|=(uint8_t bits) {
+        return *this = static_cast<uint8_t>(static_cast<uint8_t>(*this) | bits);
+    }
+    KELVARON_ALWAYS_INLINE WatchedByte& operator&=(uint8_t bits) {
+        return *this = static_cast<uint8_t>(static_cast<uint8_t>(*this) & bits);
+    }
+};
+
+struct WatchedMemory {
+    uint8_t* const image;
+    debug::DebugState& d;
+    KELVARON_ALWAYS_INLINE WatchedByte operator[](std::size_t address) const {
+        return {image, d, static_cast<uint16_t>(address)};
+    }
+};
+
+template <bool Checked = false> struct Core {
     ProcessorState& cpu;
     Bus& bus;
-    uint8_t* const mem;
+    // Data goes through mem; opcodes and operands are fetched from image().
+    const std::conditional_t<Checked, WatchedMemory, uint8_t*> mem;
     uint8_t a, x, y, s;
     Flags f;
     uint16_t pc;
@@ -46,9 +86,40 @@ struct Core {
     static constexpr uint64_t ONE_INSTRUCTION = 1;
 
     KELVARON_ALWAYS_INLINE Core(const Processor& p, uint64_t slice_deadline)
-        : cpu(p.state), bus(p.bus), mem(p.bus.memory_image),
-          deadline(slice_deadline) {
+        : cpu(p.state), bus(p.bus), mem(memory_view(p)), deadline(slice_deadline) {
         load();
+    }
+
+    KELVARON_ALWAYS_INLINE uint8_t* image() const {
+        if constexpr (Checked)
+            return mem.image;
+        else
+            return mem;
+    }
+
+    KELVARON_ALWAYS_INLINE static auto memory_view(const Processor& p) {
+        if constexpr (Checked)
+            return WatchedMemory{p.bus.memory_image, *p.debug};
+        else
+            return p.bus.memory_image;
+    }
+
+    // A data access the loop makes outside mem (the page tables, pointers): looked up in the
+    // watched addresses by the checked core.
+    KELVARON_ALWAYS_INLINE void watch_read(uint16_t address, uint8_t value) const {
+        if constexpr (Checked)
+            if (debug::watch_read(mem.d, address)) [[unlikely]]
+                debug::note_access(mem.d, address, value, debug::ACCESS_READ);
+    }
+    KELVARON_ALWAYS_INLINE void watch_write(uint16_t address, uint8_t value) const {
+        if constexpr (Checked)
+            if (debug::watch_write(mem.d, address)) [[unlikely]]
+                debug::note_access(mem.d, address, value, debug::ACCESS_WRITE);
+    }
+    // Both bytes of a pointer or vector.
+    KELVARON_ALWAYS_INLINE void watch_word(uint16_t low, uint16_t high, uint16_t word) const {
+        watch_read(low, static_cast<uint8_t>(word));
+        watch_read(high, static_cast<uint8_t>(word >> 8));
     }
 
     KELVARON_ALWAYS_INLINE void charge(uint64_t charge) { tally += charge; }
@@ -95,16 +166,16 @@ struct Core {
     }
 
     // --- fetches and addressing modes -----------------------------------------------------
-    KELVARON_ALWAYS_INLINE uint8_t fetch() { return mem[pc++]; }
+    KELVARON_ALWAYS_INLINE uint8_t fetch() { return image()[pc++]; }
 
     // A little-endian word from the image, one host load where the two bytes are adjacent.
     KELVARON_ALWAYS_INLINE uint16_t load_word(std::size_t at) const {
         if constexpr (std::endian::native == std::endian::little) {
             uint16_t word;
-            std::memcpy(&word, mem + at, sizeof word);
+            std::memcpy(&word, image() + at, sizeof word);
             return word;
         }
-        return static_cast<uint16_t>(mem[at] | mem[at + 1] << 8);
+        return static_cast<uint16_t>(image()[at] | image()[at + 1] << 8);
     }
 
     // PC wraps at $FFFF between the two operand bytes.
@@ -113,20 +184,38 @@ struct Core {
         pc = static_cast<uint16_t>(pc + 2);
         if (at != 0xFFFF) [[likely]]
             return load_word(at);
-        return static_cast<uint16_t>(mem[0xFFFF] | mem[0] << 8);
+        return static_cast<uint16_t>(image()[0xFFFF] | image()[0] << 8);
     }
 
     // The two bytes of a zero-page pointer both come from page 0.
     KELVARON_ALWAYS_INLINE uint16_t zero_page_word(uint8_t at) const {
+        if constexpr (Checked) {
+            const uint16_t word = unwatched_zero_page_word(at);
+            watch_word(at, static_cast<uint8_t>(at + 1), word);
+            return word;
+        }
+        return unwatched_zero_page_word(at);
+    }
+
+    KELVARON_ALWAYS_INLINE uint16_t unwatched_zero_page_word(uint8_t at) const {
         if (at != 0xFF) [[likely]]
             return load_word(at);
-        return static_cast<uint16_t>(mem[0xFF] | mem[0] << 8);
+        return static_cast<uint16_t>(image()[0xFF] | image()[0] << 8);
     }
 
     KELVARON_ALWAYS_INLINE uint16_t word_at(uint16_t at) const {
+        if constexpr (Checked) {
+            const uint16_t word = unwatched_word_at(at);
+            watch_word(at, static_cast<uint16_t>(at + 1), word);
+            return word;
+        }
+        return unwatched_word_at(at);
+    }
+
+    KELVARON_ALWAYS_INLINE uint16_t unwatched_word_at(uint16_t at) const {
         if (at != 0xFFFF) [[likely]]
             return load_word(at);
-        return static_cast<uint16_t>(mem[0xFFFF] | mem[0] << 8);
+        return static_cast<uint16_t>(image()[0xFFFF] | image()[0] << 8);
     }
 
     KELVARON_ALWAYS_INLINE uint8_t zp() { return fetch(); }
@@ -151,6 +240,7 @@ struct Core {
         store();
         const uint8_t value = handler(*bus.machine, address);
         load();
+        watch_read(address, value);
         return value;
     }
 
@@ -163,6 +253,7 @@ struct Core {
         store();
         handler(*bus.machine, address, value);
         load();
+        watch_write(address, value);
     }
 
     // One read and one write of the result, for the read-modify-write instructions.

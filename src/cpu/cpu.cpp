@@ -7,6 +7,7 @@
 
 #include "bus/bus_state.h"
 #include "cpu/interpreter.h"
+#include "debug/debug_state.h"
 
 namespace kelvaron {
 
@@ -21,8 +22,19 @@ void reset(ProcessorState& cpu, const uint8_t* memory_image) {
 SliceEnd run_slice(const Processor& p, uint64_t cycle_deadline) {
     p.state.self_loop_reached = false;
     const bool disk_slow = p.bus.disk_timing != nullptr && p.bus.disk_timing->disk_speed_slow;
-    const SliceEnd end =
-        disk_slow ? interpret<true>(p, cycle_deadline) : interpret<false>(p, cycle_deadline);
+    const bool checked = p.debug != nullptr && debug::needs_checks(*p.debug);
+    // Data accesses are looked at only while a watchpoint is set (or a hit still waits).
+    const bool watching = checked && (!p.debug->watchpoints.empty() || p.debug->noted_count != 0);
+    SliceEnd end;
+    if (watching)
+        end = disk_slow ? interpret<true, true, true>(p, cycle_deadline)
+                        : interpret<false, true, true>(p, cycle_deadline);
+    else if (checked)
+        end = disk_slow ? interpret<true, true, false>(p, cycle_deadline)
+                        : interpret<false, true, false>(p, cycle_deadline);
+    else
+        end = disk_slow ? interpret<true, false, false>(p, cycle_deadline)
+                        : interpret<false, false, false>(p, cycle_deadline);
     if (p.state.self_loop_reached) return SliceEnd::self_loop;
     return end;
 }

@@ -37,7 +37,7 @@ KELVARON_ALWAYS_INLINE void count_nibble_time(DiskTiming& timing, uint8_t cycles
 constexpr std::array<uint64_t, 256> make_charges() {
     std::array<uint64_t, 256> charges{};
     for (int op = 0; op < 256; ++op)
-        charges[op] = uint64_t{opcode_cycles[op]} << 32 | Core::ONE_INSTRUCTION;
+        charges[op] = uint64_t{opcode_cycles[op]} << 32 | Core<>::ONE_INSTRUCTION;
     return charges;
 }
 
@@ -52,15 +52,50 @@ struct DispatchTable {
 } // namespace
 
 // The handler bodies below use these; they are undefined again at the end of the function.
-#define KELVARON_NEXT                                                                              \
+
+// The checked loop's look before an instruction, PC on its opcode (debug/debug_state.h): a
+// quick test in every handler's step, the rest in one place, so that the handlers stay small.
+#define KELVARON_DEBUG_TEST                                                                        \
     do {                                                                                           \
-        if (c.budget_spent()) goto slice_end;                                                      \
+        if constexpr (Checked) {                                                                   \
+            const debug::DebugState& d = *debug_state;                                             \
+            if (debug::wants_instruction(d, c.pc, c.image()[c.pc])) [[unlikely]]                   \
+                goto debug_look;                                                                   \
+        }                                                                                          \
+    } while (0)
+
+#define KELVARON_DEBUG_LOOK                                                                        \
+    do {                                                                                           \
+        if constexpr (Checked) {                                                                   \
+            debug::DebugState& d = *debug_state;                                                   \
+            if (debug::wants_instruction(d, c.pc, c.image()[c.pc])) {                              \
+                c.store();                                                                         \
+                if (debug::stop_before_instruction(d, c.cpu, c.image()))                           \
+                    return SliceEnd::debug_stop;                                                   \
+                c.load();                                                                          \
+            }                                                                                      \
+            if (d.record_history)                                                                  \
+                debug::record_instruction(d,                                                       \
+                                          {c.cycles(), c.pc, c.a, c.x, c.y, c.s, c.f.status()});   \
+        }                                                                                          \
+    } while (0)
+
+// Fetch, slow-disk count, charge, event test, dispatch.
+#define KELVARON_DISPATCH                                                                          \
+    do {                                                                                           \
         opcode = c.fetch();                                                                        \
-        if constexpr (DiskSlow) count_nibble_time(*c.bus.disk_timing, opcode_cycles[opcode]);           \
+        if constexpr (DiskSlow) count_nibble_time(*c.bus.disk_timing, opcode_cycles[opcode]);      \
         c.charge(table.charges[opcode]);                                                           \
         if (c.cpu.event_marker) [[unlikely]]                                                       \
             goto event;                                                                            \
         goto* table.handlers[opcode];                                                              \
+    } while (0)
+
+#define KELVARON_NEXT                                                                              \
+    do {                                                                                           \
+        if (c.budget_spent()) goto slice_end;                                                      \
+        KELVARON_DEBUG_TEST;                                                                       \
+        KELVARON_DISPATCH;                                                                         \
     } while (0)
 
 #define KELVARON_HANDLER(label, ...)                                                               \
@@ -82,10 +117,10 @@ struct DispatchTable {
 
 // Read-modify-write on memory: one read, one write of the result.
 #define KELVARON_MODIFY_MODES(prefix, operation)                                                   \
-    KELVARON_HANDLER(prefix##zp, c.modify_zero_page<operation>(c.zp()));                           \
-    KELVARON_HANDLER(prefix##abs, c.modify<operation>(c.abs()));                                   \
-    KELVARON_HANDLER(prefix##zpx, c.modify_zero_page<operation>(c.zpx()));                         \
-    KELVARON_HANDLER(prefix##absx, c.modify<operation>(c.absx()))
+    KELVARON_HANDLER(prefix##zp, c.template modify_zero_page<operation>(c.zp()));                  \
+    KELVARON_HANDLER(prefix##abs, c.template modify<operation>(c.abs()));                          \
+    KELVARON_HANDLER(prefix##zpx, c.template modify_zero_page<operation>(c.zpx()));                \
+    KELVARON_HANDLER(prefix##absx, c.template modify<operation>(c.absx()))
 
 #define KELVARON_BIT_INSTRUCTIONS(n)                                                               \
     KELVARON_HANDLER(rmb##n, c.mem[c.zp()] &= static_cast<uint8_t>(~(1u << n)));                   \
@@ -93,7 +128,8 @@ struct DispatchTable {
     KELVARON_HANDLER(bbr##n, c.branch_on_bit(1u << n, false));                                     \
     KELVARON_HANDLER(bbs##n, c.branch_on_bit(1u << n, true))
 
-template <bool DiskSlow> SliceEnd interpret(const Processor& p, uint64_t deadline) {
+template <bool DiskSlow, bool Checked, bool Watching>
+SliceEnd interpret(const Processor& p, uint64_t deadline) {
     using namespace instructions;
     // clang-format off
     static constexpr DispatchTable table{{
@@ -116,7 +152,8 @@ template <bool DiskSlow> SliceEnd interpret(const Processor& p, uint64_t deadlin
     }, CHARGES};
     // clang-format on
 
-    Core c(p, deadline);
+    Core<Watching> c(p, deadline);
+    [[maybe_unused]] debug::DebugState* const debug_state = p.debug;
     uint8_t opcode;
     switch (c.cpu.resume) {
     case Resume::fetch: break;
@@ -125,9 +162,11 @@ template <bool DiskSlow> SliceEnd interpret(const Processor& p, uint64_t deadlin
         opcode = c.cpu.fetched_opcode;
         goto* table.handlers[opcode];
     case Resume::next_uncharged:
+        // A stop here keeps the uncharged resume for when the machine goes on.
+        KELVARON_DEBUG_LOOK;
         c.cpu.resume = Resume::fetch;
         opcode = c.fetch();
-        c.charge(Core::ONE_INSTRUCTION);
+        c.charge(Core<>::ONE_INSTRUCTION);
         goto* table.handlers[opcode];
     }
     KELVARON_NEXT;
@@ -299,6 +338,12 @@ template <bool DiskSlow> SliceEnd interpret(const Processor& p, uint64_t deadlin
     KELVARON_HANDLER(skip2, c.pc = static_cast<uint16_t>(c.pc + 2));
     KELVARON_HANDLER(skip3, c.pc = static_cast<uint16_t>(c.pc + 3));
 
+    // The debugger's look, then the instruction as every handler's step would have run it.
+debug_look:
+    __attribute__((unused));
+    KELVARON_DEBUG_LOOK;
+    KELVARON_DISPATCH;
+
     // The events are dispatched by the caller, outside the loop; the fetched instruction
     // waits in the state until the next slice.
 event:
@@ -312,13 +357,20 @@ slice_end:
     return SliceEnd::deadline;
 }
 
+#undef KELVARON_DEBUG_TEST
+#undef KELVARON_DEBUG_LOOK
+#undef KELVARON_DISPATCH
 #undef KELVARON_NEXT
 #undef KELVARON_HANDLER
 #undef KELVARON_READ_MODES
 #undef KELVARON_MODIFY_MODES
 #undef KELVARON_BIT_INSTRUCTIONS
 
-template SliceEnd interpret<false>(const Processor& p, uint64_t deadline);
-template SliceEnd interpret<true>(const Processor& p, uint64_t deadline);
+template SliceEnd interpret<false, false, false>(const Processor& p, uint64_t deadline);
+template SliceEnd interpret<true, false, false>(const Processor& p, uint64_t deadline);
+template SliceEnd interpret<false, true, false>(const Processor& p, uint64_t deadline);
+template SliceEnd interpret<true, true, false>(const Processor& p, uint64_t deadline);
+template SliceEnd interpret<false, true, true>(const Processor& p, uint64_t deadline);
+template SliceEnd interpret<true, true, true>(const Processor& p, uint64_t deadline);
 
 } // namespace kelvaron

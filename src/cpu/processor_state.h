@@ -47,5 +47,4 @@ struct ProcessorState {
     bool self_loop_reached = false;
 };
 
-
 } // namespace kelvaron

@@ -200,6 +200,7 @@ void Debugger::set_exception_breaks(bool on_brk, bool on_undefined) {
 
 void Debugger::record_history(bool on) {
     m_.debug.record_history = on;
+    debug::rearm(m_.debug);
 }
 
 bool Debugger::stopped() const {

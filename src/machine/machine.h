@@ -34,7 +34,7 @@ struct Machine {
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
-    Processor processor() { return {cpu, bus}; }
+    Processor processor() { return {cpu, bus, &debug}; }
 
     Platform& platform;
     MachineConfig config;
