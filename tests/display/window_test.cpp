@@ -303,6 +303,42 @@ TEST_F(WindowTest, ShowsTheAppleScreenInItsColours) {
     EXPECT_TRUE(shown) << "last seen: " << seen << "\nkelvaron said:\n" << output();
 }
 
+// How many pixels of the picture's top two text rows are lit (not black).
+int lit_pixels_at_top(Display* display) {
+    const Window window = find_window(display, DefaultRootWindow(display), "Kelvaron");
+    if (!window) return 0;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+        return 0;
+    const int band = attributes.height * 2 / 25;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(band), AllPlanes, ZPixmap);
+    if (!image) return 0;
+    int lit = 0;
+    for (int y = 0; y < band; ++y)
+        for (int x = 0; x < attributes.width; ++x)
+            if ((XGetPixel(image, x, y) & 0xFFFFFF) != 0) ++lit;
+    XDestroyImage(image);
+    return lit;
+}
+
+// The banner's ten seconds pass while the window shows it: its text is there from the first
+// frames, long before the Apple starts.
+TEST_F(WindowTest, ShowsTheBannerWhileItWaits) {
+    ASSERT_TRUE(launch(rom(DISPLAY_TEST_ROM)));
+    Display* display = XOpenDisplay(display_name->c_str());
+    ASSERT_NE(display, nullptr);
+    const auto started = std::chrono::steady_clock::now();
+    int lit = 0;
+    while (lit < 200 && emulator->running() &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(5)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        lit = lit_pixels_at_top(display);
+    }
+    XCloseDisplay(display);
+    EXPECT_GE(lit, 200) << "the window stayed dark during the banner\n" << output();
+}
+
 // A program that flips text/graphics and low/high resolution as fast as it can while the
 // window presents: the emulation thread scans every frame out whole, so nothing divides by
 // a column count of a mode that changed half-way, and (under ThreadSanitizer) nothing races.
