@@ -3,8 +3,31 @@
 #include "machine/machine.h"
 #include "platform/platform.h"
 #include "shell/errors.h"
+#include "shell/shutdown.h"
+
+#include <filesystem>
+#include <string>
 
 namespace kelvaron {
+namespace {
+
+// After the numbered message of a missing ROM file: where it was looked for, and how to start
+// on the project's own firmware instead.
+[[noreturn]] void missing_rom(Machine& m, const char* name, uint8_t code) {
+    report_error(m, code);
+    std::error_code error;
+    const std::string& folder = m.config.rom_folder;
+    std::filesystem::path looked_in =
+        std::filesystem::absolute(folder.empty() ? "." : folder, error).lexically_normal();
+    if (!looked_in.has_filename() && looked_in.has_relative_path())
+        looked_in = looked_in.parent_path();
+    m.platform.write_stderr(std::string("No ") + name + " in " + looked_in.string() +
+                            "; to start on Kelvaron's own firmware: KELVARON_ROMS=" +
+                            KELVARON_FIRMWARE_FOLDER + " kelvaron, or kelvaron-demo\n");
+    m.platform.terminate(shutdown(m, EXIT_FATAL_ERROR));
+}
+
+} // namespace
 
 std::string rom_file_path(const Machine& m, const char* name) {
     const std::string& folder = m.config.rom_folder;
@@ -18,7 +41,7 @@ void load_rom_file(Machine& m, const char* name, uint8_t* destination, std::size
     // Asked first: opening a FIFO would wait for a writer, and a folder is no missing file.
     if (m.platform.file_kind(path) == FileKind::other) fatal_error(m, errors.bad_file);
     const int handle = m.platform.file_open(path, FileAccess::read);
-    if (handle < 0) fatal_error(m, errors.missing);
+    if (handle < 0) missing_rom(m, name, errors.missing);
     const long got = m.platform.file_read(handle, destination, size);
     m.platform.file_close(handle);
     if (got < 0) fatal_error(m, errors.bad_file);
