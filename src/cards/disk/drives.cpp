@@ -12,6 +12,7 @@
 #include "cards/disk/nibble_codec.h"
 #include "pc/speaker.h"
 #include "machine/machine.h"
+#include "platform/file_names.h"
 #include "platform/platform.h"
 #include "shell/errors.h"
 #include "shell/rom_files.h"
@@ -94,7 +95,7 @@ void open_image(Machine& m, int drive) {
     d.file = NO_FILE;
     d.layout = {};
     d.write_failure_reported = false;
-    const std::string name(d.image_name.data());
+    const std::string name = name_in_any_case(d.image_name.data());
     const ImageType type = image_type_for_name(name);
     const auto attributes = m.platform.file_attributes(name);
     if (!attributes) {
