@@ -175,12 +175,36 @@ TEST_F(DrivePanelFiles, EscapeWithoutChangeReopensTheSameImage) {
     EXPECT_NE(drive1().file, NO_FILE);
 }
 
+// A host hands over every key that came since it last looked, all at once: the panels take
+// them one after the other, none replacing the one before.
+TEST_F(DrivePanelFiles, KeysArrivingTogetherAreAllTaken) {
+    const std::string name = letters(30);
+    std::vector<uint8_t> burst{digit_key(2), digit_key(1)};
+    burst.insert(burst.end(), 11, SC_BACKSPACE);
+    for (const char c : name)
+        burst.push_back(sc_letter(c));
+    burst.insert(burst.end(), {SC_RETURN, SC_ESC, SC_ESC});
+    int idles = 0;
+    p.on_idle = [&](Machine& m) {
+        if (idles++ == 0) {
+            for (const uint8_t scan : burst) {
+                p.host().send_key_byte(m, scan);
+                p.host().send_key_byte(m, static_cast<uint8_t>(scan | 0x80));
+            }
+        }
+        if (idles > 1000) throw PanelStillWaiting();
+    };
+    p.open_panel();
+    EXPECT_EQ(drive1().image_name.data(), name);
+    EXPECT_FALSE(panel_open(p.m()));
+}
+
 // The Apple's Caps Lock is on at start: a name typed in the panel arrives in capitals. It is
 // looked up as DOS would, without regard to case, the exact name first; a name that opens
 // nothing says why.
 struct TypedNameCase {
     const char* what;
-    const char* typed; // letters, '/' and '.'
+    const char* typed;  // letters, '/' and '.'
     uint8_t first_byte; // 0: no image opened
     const char* said;
 };
@@ -215,11 +239,11 @@ TEST_P(DrivePanelTypedNames, AreFoundInAnyCaseTheExactNameFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DrivePanelTypedNames,
-    ::testing::Values(
-        TypedNameCase{"folder_and_file_in_lower_case", "DISKS/GAME.PO", 0x33, ""},
-        TypedNameCase{"exact_name_first", "AB.DSK", 0x55, ""},
-        TypedNameCase{"missing", "NOPE", 0,
-                      "Drive 1: disk image \"NOPE\" cannot be opened: no such file\n"}),
+    ::testing::Values(TypedNameCase{"folder_and_file_in_lower_case", "DISKS/GAME.PO", 0x33, ""},
+                      TypedNameCase{"exact_name_first", "AB.DSK", 0x55, ""},
+                      TypedNameCase{
+                          "missing", "NOPE", 0,
+                          "Drive 1: disk image \"NOPE\" cannot be opened: no such file\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace
