@@ -89,7 +89,7 @@ TEST_F(DiskPickerTest, EnterOpensFoldersAndReturnsImages) {
     EXPECT_EQ(names(picker), (std::vector<std::string>{"..", "more", "lode.dsk"}));
     picker.move(100);
     EXPECT_EQ(picker.selected(), 2u) << "the selection stops at the end";
-    EXPECT_EQ(picker.choose(), (folder.path() / "games" / "lode.dsk").string());
+    EXPECT_EQ(picker.choose(), "games/lode.dsk") << "the shorter path, from the current folder";
     picker.move(-100);
     EXPECT_EQ(picker.selected(), 0u);
     EXPECT_EQ(picker.choose(), std::nullopt);

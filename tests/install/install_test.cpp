@@ -74,7 +74,8 @@ TEST_F(Installed, TheReadmesLinksWorkInTheDocFolder) {
     const std::string readme = lines_of(doc / "README.md");
     ASSERT_FALSE(readme.empty());
     int links = 0;
-    for (std::size_t at = readme.find("]("); at != std::string::npos; at = readme.find("](", at + 2)) {
+    for (std::size_t at = readme.find("]("); at != std::string::npos;
+         at = readme.find("](", at + 2)) {
         const std::size_t end = readme.find(')', at);
         const std::string target = readme.substr(at + 2, end - at - 2);
         if (target.starts_with("#") || target.find("://") != std::string::npos) continue;

@@ -20,6 +20,17 @@ std::string lower(std::string_view text) {
     return out;
 }
 
+// The drives keep names of up to 63 characters: the image's path from the current folder when
+// that is shorter than the absolute one.
+std::string shortest_path(const fs::path& path) {
+    std::error_code error;
+    const fs::path here = fs::current_path(error);
+    const fs::path relative = error ? fs::path() : path.lexically_relative(here);
+    const std::string absolute = path.string();
+    return !relative.empty() && relative.string().size() < absolute.size() ? relative.string()
+                                                                           : absolute;
+}
+
 bool before_ignoring_case(const PickerEntry& a, const PickerEntry& b) {
     const std::string la = lower(a.name);
     const std::string lb = lower(b.name);
@@ -72,8 +83,11 @@ bool RecentImages::remember(const std::string& image) {
     return !error;
 }
 
-DiskPicker::DiskPicker(RecentImages& recents, fs::path folder)
-    : recents_(recents), folder_(std::move(folder)) {}
+DiskPicker::DiskPicker(RecentImages& recents, fs::path folder) : recents_(recents) {
+    std::error_code error;
+    folder_ = fs::absolute(folder, error).lexically_normal();
+    if (!folder_.has_filename() && folder_.has_relative_path()) folder_ = folder_.parent_path();
+}
 
 void DiskPicker::open(int drive) {
     set_drive(drive);
@@ -88,9 +102,8 @@ void DiskPicker::list() {
         entries_.push_back(
             {PickerEntry::Kind::recent, fs::path(recent).filename().string(), recent});
     std::error_code error;
-    const fs::path absolute = fs::absolute(folder_, error).lexically_normal();
-    if (absolute.has_relative_path())
-        entries_.push_back({PickerEntry::Kind::parent, "..", absolute.parent_path()});
+    if (folder_.has_relative_path())
+        entries_.push_back({PickerEntry::Kind::parent, "..", folder_.parent_path()});
     std::vector<PickerEntry> folders;
     std::vector<PickerEntry> images;
     for (fs::directory_iterator it(folder_, fs::directory_options::skip_permission_denied, error),
@@ -139,7 +152,7 @@ std::optional<std::string> DiskPicker::choose() {
         list();
         return std::nullopt;
     }
-    return entry.path.string();
+    return shortest_path(entry.path);
 }
 
 void DiskPicker::image_inserted(const std::string& path) {

@@ -60,7 +60,8 @@ class DiskPicker {
     void select(std::size_t index);
     // Type-to-find: the first entry whose name starts with what was typed (any case).
     void type(char c, int64_t now_ms);
-    // Enter: a folder (or "..") is opened and nothing is returned; an image is returned.
+    // Enter: a folder (or "..") is opened and nothing is returned; an image is returned, by
+    // its path from the current folder when that is the shorter.
     std::optional<std::string> choose();
     // A chosen image went into its drive: it heads the recent images.
     void image_inserted(const std::string& path);

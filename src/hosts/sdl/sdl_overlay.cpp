@@ -9,7 +9,7 @@ constexpr SDL_Color TEXT_COLOUR{255, 255, 255, 255};
 constexpr SDL_Color HINT_COLOUR{255, 255, 160, 255};
 constexpr SDL_Color LAMP_ON{255, 48, 48, 255};
 constexpr SDL_Color LAMP_OFF{72, 72, 72, 255};
-constexpr int PICTURE_LINES_PER_SCALE = 480;
+constexpr int PICTURE_LINES_PER_SCALE = 400;
 
 int text_width(std::string_view text, int scale) {
     return static_cast<int>(utf8_to_cp437(text).size()) * GLYPH_WIDTH * scale;
@@ -25,7 +25,7 @@ void boxed_line(SdlText& text, std::string_view line, int x, int y, int scale, S
 } // namespace
 
 int overlay_text_scale(const SDL_Rect& picture) {
-    return std::max(1, picture.h / PICTURE_LINES_PER_SCALE);
+    return std::max(1, (picture.h + PICTURE_LINES_PER_SCALE / 2) / PICTURE_LINES_PER_SCALE);
 }
 
 void SdlOverlay::draw(SdlText& text, const SDL_Rect& picture, int64_t now_ms) {

@@ -102,7 +102,8 @@ bool SdlPicker::handle_event(const SDL_Event& event) {
         }
         return true;
     }
-    case SDL_KEYUP:
+    // Key releases go on to the keyboard, which lifts only keys whose press reached the Apple
+    // (Ctrl and Shift of Ctrl+Shift+O among them).
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEMOTION: return true;
     default: return false;

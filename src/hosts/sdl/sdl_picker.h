@@ -2,7 +2,7 @@
 // drawn over the picture; arrows, Page Up/Down, Home, End, Enter, Escape, Backspace (the
 // folder above), Tab or Left/Right (drive 1 or 2), typing (find), the mouse (click selects,
 // double click or Enter inserts, the wheel scrolls, a click on a drive's name chooses it).
-// While it is open every key and click is its own, none reaches the Apple.
+// While it is open every key press and click is its own, none reaches the Apple.
 #pragma once
 
 #include "hosts/common/disk_picker.h"
@@ -27,7 +27,8 @@ class SdlPicker {
     bool is_open() const { return open_; }
     void image_inserted(const std::string& path) { model_.image_inserted(path); }
 
-    // True when the event was the picker's (always, for input, while it is open).
+    // True when the event was the picker's: every key press, text and mouse event while it
+    // is open (key releases are left to the keyboard).
     bool handle_event(const SDL_Event& event);
     void draw(SdlText& text, const SDL_Rect& picture);
 
