@@ -29,7 +29,9 @@ TEST_P(ControllerStartFailure, EndsWithItsError) {
         FAIL() << "the start-up went on";
     } catch (const ProgramExit&) {
     }
-    EXPECT_EQ(disk.host.captured_stderr(), GetParam().message);
+    // The numbered message; a missing file's hint line follows it (tested with the system ROM).
+    const std::string said = disk.host.captured_stderr();
+    EXPECT_EQ(said.substr(0, said.find('\n') + 1), GetParam().message);
     EXPECT_FALSE(disk.m.disk.initialised);
 }
 
