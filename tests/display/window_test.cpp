@@ -384,6 +384,36 @@ TEST_F(WindowTest, CtrlShiftCCopiesTheTextScreen) {
     EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 24) << copied;
 }
 
+// Thirty keys typed at 30 ms each into the name editor all arrive, although the window hands
+// them to the machine in bunches: the upper-case name (the Apple's Caps Lock is on) then opens
+// the lower-case file, and the title names it.
+TEST_F(WindowTest, ThirtyKeysTypedQuicklyInTheNameEditorAllArrive) {
+    if (access("/usr/bin/xdotool", X_OK) != 0)
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+    folder.write("abcdefghijklmnopqrstuvwxyz.dsk", std::vector<uint8_t>(143360, 0));
+    ASSERT_TRUE(launch(rom(TEXT_TEST_ROM)));
+    wait_while_running(PAST_THE_BANNER);
+    ASSERT_TRUE(emulator->running());
+    command_output(*display_name,
+                   "xdotool search --name '^Kelvaron' mousemove --window %1 20 20 "
+                   "key F1 sleep 0.5 key 2 sleep 0.5 key 1 sleep 0.5 "
+                   "key --delay 30 BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
+                   "BackSpace BackSpace BackSpace BackSpace BackSpace "
+                   "type --delay 30 abcdefghijklmnopqrstuvwxyz.dsk");
+    command_output(*display_name, "xdotool key Return sleep 0.5 key Escape sleep 0.5 key Escape");
+    Display* display = XOpenDisplay(display_name->c_str());
+    ASSERT_NE(display, nullptr);
+    bool titled = false;
+    for (int i = 0; i < 50 && !titled; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        titled = find_window(display, DefaultRootWindow(display),
+                             "Kelvaron - 1: ABCDEFGHIJKLMNOPQRSTUVWXYZ.DSK ") != 0;
+    }
+    XCloseDisplay(display);
+    EXPECT_TRUE(titled) << output();
+    EXPECT_EQ(emulator->stop(), 0) << output();
+}
+
 // The source side of an XDND drag and drop, as a file manager plays it: enter, position, drop,
 // then the file list handed over as the selection's text/uri-list. False when the target
 // does not take it within a few seconds.
