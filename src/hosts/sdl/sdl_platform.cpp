@@ -56,8 +56,7 @@ SdlPlatform::SdlPlatform(const HostSettings& settings)
       window_(settings_),
       input_(HostKeyActions{[this] { input_queue_.push({HostInput::Kind::toggle_pacing}); },
                             [this] { input_queue_.push({HostInput::Kind::screenshot}); },
-                            [this] { overlay_state_.toggle_help(); },
-                            [this] { picker_.open(0); }},
+                            [this] { overlay_state_.toggle_help(); }, [this] { picker_.open(0); }},
              input_queue_) {
     paced_.store(settings_.speed.has_value());
     emulator_.set_speed(settings_.speed.value_or(1.0));
