@@ -68,6 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
 class SignalExit : public PendingWriteFolder, public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SignalExit, WritesThePendingTrackBack) {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer holds a signal back until the program next calls into the C library,
+    // which a machine running flat out on its own clock may not do for minutes.
+    GTEST_SKIP() << "signals wait under ThreadSanitizer";
+#endif
     // A day of emulated time: far longer than the second before the signal comes.
     std::ofstream("script.txt") << "wait 300\nwait 86400000\n";
     const std::string command = "( " + built_program("kelvaron-headless") +
