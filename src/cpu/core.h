@@ -34,39 +34,50 @@ struct Core {
     uint16_t pc;
     // The slice's cycles and instructions in one register, so that charging an instruction is
     // one addition and the deadline test one sign test: the high half counts the cycles still
-    // to run, negative while the slice lasts, the low half the instructions run.
+    // to run, negative while the budget lasts, the low half the instructions run.
     uint64_t tally;
     const uint64_t deadline;
-    uint64_t base_cycles;
-    uint64_t base_instructions;
-    uint64_t budget;
 
-    // Longest stretch between two reloads; keeps both halves of the tally within 32 bits.
+    // Longest budget; keeps both halves of the tally within 32 bits.
     static constexpr uint64_t MAX_BUDGET = uint64_t{1} << 31;
     static constexpr uint64_t ONE_INSTRUCTION = 1;
 
     KELVARON_ALWAYS_INLINE Core(const Processor& p, uint64_t slice_deadline)
-        : cpu(p.state), bus(p.bus), mem(p.bus.memory_image),
-          deadline(slice_deadline) {
+        : cpu(p.state), bus(p.bus), mem(p.bus.memory_image), deadline(slice_deadline) {
         load();
     }
 
     KELVARON_ALWAYS_INLINE void charge(uint64_t charge) { tally += charge; }
     KELVARON_ALWAYS_INLINE bool budget_spent() const { return static_cast<int64_t>(tally) >= 0; }
 
+    // While the registers are in the copy, the state's counters hold where the tally starts:
+    // emulated_cycles the cycle count at which its high half reaches 0, instructions the count
+    // at which its low half was 0. Keeping them there leaves the host registers to the hot
+    // values.
     KELVARON_ALWAYS_INLINE uint64_t cycles() const {
-        return base_cycles + budget + static_cast<uint64_t>(static_cast<int64_t>(tally) >> 32);
+        return cpu.emulated_cycles + static_cast<uint64_t>(static_cast<int64_t>(tally) >> 32);
     }
 
     KELVARON_ALWAYS_INLINE uint64_t instructions() const {
-        return base_instructions + static_cast<uint32_t>(tally);
+        return cpu.instructions + static_cast<uint32_t>(tally);
+    }
+
+    // The budget runs to the deadline, or no further than the next instruction boundary while
+    // the event marker is set: whatever sets the marker pulls the slice's end in, so the one
+    // budget test per instruction is also the event test. The loop looks at the marker and the
+    // real deadline only when the budget is spent.
+    KELVARON_ALWAYS_INLINE void set_budget(uint64_t now, uint64_t instructions_now) {
+        const uint64_t budget =
+            cpu.event_marker || deadline <= now ? 0 : std::min(deadline - now, MAX_BUDGET);
+        cpu.emulated_cycles = now + budget;
+        cpu.instructions = instructions_now;
+        tally = uint64_t{0} - (budget << 32);
     }
 
     // Ends the slice after the instruction under way, keeping the counts.
     KELVARON_ALWAYS_INLINE void end_slice_early() {
-        base_cycles = cycles();
-        base_instructions = instructions();
-        budget = 0;
+        cpu.emulated_cycles = cycles();
+        cpu.instructions = instructions();
         tally = 0;
     }
 
@@ -77,13 +88,11 @@ struct Core {
         s = cpu.s;
         f.set_status(cpu.internal_status);
         pc = cpu.pc;
-        base_cycles = cpu.emulated_cycles;
-        base_instructions = cpu.instructions;
-        budget = deadline > base_cycles ? std::min(deadline - base_cycles, MAX_BUDGET) : 0;
-        tally = uint64_t{0} - (budget << 32);
+        set_budget(cpu.emulated_cycles, cpu.instructions);
     }
 
-    KELVARON_ALWAYS_INLINE void store() const {
+    // Writes the copy back with the true counts; the tally starts again from them.
+    KELVARON_ALWAYS_INLINE void store() {
         cpu.a = a;
         cpu.x = x;
         cpu.y = y;
@@ -92,6 +101,7 @@ struct Core {
         cpu.pc = pc;
         cpu.emulated_cycles = cycles();
         cpu.instructions = instructions();
+        tally = static_cast<uint32_t>(0);
     }
 
     // --- fetches and addressing modes -----------------------------------------------------

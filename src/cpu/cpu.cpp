@@ -1,8 +1,8 @@
-// Reset and the slices of the dispatch loop. Per instruction the loop fetches the opcode,
-// counts nibble times for the disk in slow mode, charges the opcode's cycles, tests the event
-// marker and runs the handler (interpreter.cpp). The registers live in a local copy for the
-// whole slice and are written back to the processor state around every call that may look at
-// them (any bus handler other than plain memory) and at the end.
+// Reset and the slices of the dispatch loop. Per instruction the loop tests its budget (which
+// the event marker cuts short), fetches the opcode, counts nibble times for the disk in slow
+// mode, charges the opcode's cycles and runs the handler (interpreter.cpp). The registers live in a
+// local copy for the whole slice and are written back to the processor state around every call that
+// may look at them (any bus handler other than plain memory) and at the end.
 #include "cpu/cpu.h"
 
 #include "bus/bus_state.h"

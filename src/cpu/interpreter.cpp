@@ -1,7 +1,7 @@
 // The 256 instruction handlers of the 65C02 and the dispatch between them, in one function so
 // that the registers stay in host registers for a whole slice. Dispatch is a computed goto
 // through a table laid out like the opcode map; every handler ends with its own copy of the
-// per-instruction step (deadline, fetch, slow-disk count, cycle charge, event test), which lets
+// per-instruction step (budget test, fetch, slow-disk count, cycle charge), which lets
 // the host's branch predictor learn each handler's successors. Each handler is entered with PC
 // on the first operand byte and leaves PC on the next instruction.
 //
@@ -16,7 +16,7 @@
 // Packing the byte registers into vectors costs the loop half its speed, and global common
 // subexpression elimination works against computed gotos.
 #if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("no-tree-slp-vectorize", "no-gcse")
+#pragma GCC optimize("no-tree-slp-vectorize", "no-gcse", "ira-region=one", "ira-algorithm=priority")
 #endif
 
 namespace kelvaron {
@@ -56,10 +56,8 @@ struct DispatchTable {
     do {                                                                                           \
         if (c.budget_spent()) goto slice_end;                                                      \
         opcode = c.fetch();                                                                        \
-        if constexpr (DiskSlow) count_nibble_time(*c.bus.disk_timing, opcode_cycles[opcode]);           \
+        if constexpr (DiskSlow) count_nibble_time(*c.bus.disk_timing, opcode_cycles[opcode]);      \
         c.charge(table.charges[opcode]);                                                           \
-        if (c.cpu.event_marker) [[unlikely]]                                                       \
-            goto event;                                                                            \
         goto* table.handlers[opcode];                                                              \
     } while (0)
 
@@ -299,15 +297,24 @@ template <bool DiskSlow> SliceEnd interpret(const Processor& p, uint64_t deadlin
     KELVARON_HANDLER(skip2, c.pc = static_cast<uint16_t>(c.pc + 2));
     KELVARON_HANDLER(skip3, c.pc = static_cast<uint16_t>(c.pc + 3));
 
-    // The events are dispatched by the caller, outside the loop; the fetched instruction
-    // waits in the state until the next slice.
-event:
-    c.store();
-    c.cpu.fetched_opcode = opcode;
-    c.cpu.resume = Resume::fetched_opcode;
-    return SliceEnd::event;
-
+    // The budget is spent: the deadline is reached, or the marker pulled it in, or it was too
+    // far for one budget.
 slice_end:
+    if (!c.cpu.self_loop_reached && c.cycles() < c.deadline) {
+        if (c.cpu.event_marker) {
+            // The events are dispatched by the caller, outside the loop; the fetched
+            // instruction waits in the state until the next slice.
+            opcode = c.fetch();
+            if constexpr (DiskSlow) count_nibble_time(*c.bus.disk_timing, opcode_cycles[opcode]);
+            c.charge(table.charges[opcode]);
+            c.store();
+            c.cpu.fetched_opcode = opcode;
+            c.cpu.resume = Resume::fetched_opcode;
+            return SliceEnd::event;
+        }
+        c.set_budget(c.cycles(), c.instructions());
+        KELVARON_NEXT;
+    }
     c.store();
     return SliceEnd::deadline;
 }
