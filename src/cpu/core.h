@@ -37,17 +37,32 @@ struct Core {
     // to run, negative while the budget lasts, the low half the instructions run.
     uint64_t tally;
     const uint64_t deadline;
+    // The slow disk's nibble timing (Bus::disk_timing) while the loop counts it: the cycles
+    // since the last nibble time and the nibble times passed since the copy was loaded.
+    const bool disk_slow;
+    int disk_accumulator = 0;
+    unsigned disk_nibble_times = 0;
 
     // Longest budget; keeps both halves of the tally within 32 bits.
     static constexpr uint64_t MAX_BUDGET = uint64_t{1} << 31;
     static constexpr uint64_t ONE_INSTRUCTION = 1;
 
-    KELVARON_ALWAYS_INLINE Core(const Processor& p, uint64_t slice_deadline)
-        : cpu(p.state), bus(p.bus), mem(p.bus.memory_image), deadline(slice_deadline) {
+    KELVARON_ALWAYS_INLINE Core(const Processor& p, uint64_t slice_deadline,
+                                bool counting_disk_time = false)
+        : cpu(p.state), bus(p.bus), mem(p.bus.memory_image), deadline(slice_deadline),
+          disk_slow(counting_disk_time) {
         load();
     }
 
     KELVARON_ALWAYS_INLINE void charge(uint64_t charge) { tally += charge; }
+
+    // At each fetch: a nibble time has passed once the cycles before it reach the period; the
+    // cycles beyond it are dropped. Without a branch, which the host could not predict.
+    KELVARON_ALWAYS_INLINE void count_nibble_time(unsigned cycles) {
+        const bool passed = disk_accumulator >= NIBBLE_PERIOD_CYCLES;
+        disk_nibble_times += passed;
+        disk_accumulator = (passed ? 0 : disk_accumulator) + static_cast<int>(cycles);
+    }
     KELVARON_ALWAYS_INLINE bool budget_spent() const { return static_cast<int64_t>(tally) >= 0; }
 
     // While the registers are in the copy, the state's counters hold where the tally starts:
@@ -89,6 +104,10 @@ struct Core {
         f.set_status(cpu.internal_status);
         pc = cpu.pc;
         set_budget(cpu.emulated_cycles, cpu.instructions);
+        if (disk_slow) {
+            disk_accumulator = bus.disk_timing->disk_cycle_accumulator;
+            disk_nibble_times = 0;
+        }
     }
 
     // Writes the copy back with the true counts; the tally starts again from them.
@@ -102,6 +121,16 @@ struct Core {
         cpu.emulated_cycles = cycles();
         cpu.instructions = instructions();
         tally = static_cast<uint32_t>(0);
+        if (disk_slow) {
+            DiskTiming& timing = *bus.disk_timing;
+            timing.disk_cycle_accumulator = static_cast<int8_t>(disk_accumulator);
+            if (disk_nibble_times != 0) {
+                timing.disk_nibble_due = 1;
+                timing.disk_nibble_periods =
+                    static_cast<uint16_t>(timing.disk_nibble_periods + disk_nibble_times);
+                disk_nibble_times = 0;
+            }
+        }
     }
 
     // --- fetches and addressing modes -----------------------------------------------------

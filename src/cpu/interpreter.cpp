@@ -22,16 +22,6 @@
 namespace kelvaron {
 namespace {
 
-// The test comes before the addition, and the cycles beyond a nibble time are dropped.
-KELVARON_ALWAYS_INLINE void count_nibble_time(DiskTiming& timing, uint8_t cycles) {
-    if (timing.disk_cycle_accumulator >= NIBBLE_PERIOD_CYCLES) {
-        timing.disk_nibble_due = 1;
-        ++timing.disk_nibble_periods;
-        timing.disk_cycle_accumulator = 0;
-    }
-    timing.disk_cycle_accumulator = static_cast<int8_t>(timing.disk_cycle_accumulator + cycles);
-}
-
 // What one instruction adds to the tally of Core: its cycles in the high half, one
 // instruction in the low half.
 constexpr std::array<uint64_t, 256> make_charges() {
@@ -56,10 +46,21 @@ struct DispatchTable {
     do {                                                                                           \
         if (c.budget_spent()) goto slice_end;                                                      \
         opcode = c.fetch();                                                                        \
-        if constexpr (DiskSlow) count_nibble_time(*c.bus.disk_timing, opcode_cycles[opcode]);      \
+        if constexpr (DiskSlow) c.count_nibble_time(opcode_cycles[opcode]);                        \
         c.charge(table.charges[opcode]);                                                           \
         goto* table.handlers[opcode];                                                              \
     } while (0)
+
+// A conditional branch dispatches from two places, taken and not, so that the host predicts
+// each successor from its own jump: on data-driven branches one shared jump mispredicts.
+#define KELVARON_BRANCH(label, condition)                                                          \
+    label:                                                                                         \
+    if (condition) {                                                                               \
+        c.branch(true);                                                                            \
+        KELVARON_NEXT;                                                                             \
+    }                                                                                              \
+    c.pc = static_cast<uint16_t>(c.pc + 1);                                                        \
+    KELVARON_NEXT
 
 #define KELVARON_HANDLER(label, ...)                                                               \
     label:                                                                                         \
@@ -114,7 +115,7 @@ template <bool DiskSlow> SliceEnd interpret(const Processor& p, uint64_t deadlin
     }, CHARGES};
     // clang-format on
 
-    Core c(p, deadline);
+    Core c(p, deadline, DiskSlow);
     uint8_t opcode;
     switch (c.cpu.resume) {
     case Resume::fetch: break;
@@ -259,14 +260,14 @@ template <bool DiskSlow> SliceEnd interpret(const Processor& p, uint64_t deadlin
     KELVARON_HANDLER(sed, c.f.set(ST_D, true));
 
     // Branches.
-    KELVARON_HANDLER(bpl, c.branch(!c.f.n()));
-    KELVARON_HANDLER(bmi, c.branch(c.f.n()));
-    KELVARON_HANDLER(bvc, c.branch(!c.f.has(ST_V)));
-    KELVARON_HANDLER(bvs, c.branch(c.f.has(ST_V)));
-    KELVARON_HANDLER(bcc, c.branch(!c.f.has(ST_C)));
-    KELVARON_HANDLER(bcs, c.branch(c.f.has(ST_C)));
-    KELVARON_HANDLER(bne, c.branch(!c.f.z()));
-    KELVARON_HANDLER(beq, c.branch(c.f.z()));
+    KELVARON_BRANCH(bpl, !c.f.n());
+    KELVARON_BRANCH(bmi, c.f.n());
+    KELVARON_BRANCH(bvc, !c.f.has(ST_V));
+    KELVARON_BRANCH(bvs, c.f.has(ST_V));
+    KELVARON_BRANCH(bcc, !c.f.has(ST_C));
+    KELVARON_BRANCH(bcs, c.f.has(ST_C));
+    KELVARON_BRANCH(bne, !c.f.z());
+    KELVARON_BRANCH(beq, c.f.z());
     KELVARON_HANDLER(bra, c.branch(true));
 
     // Jumps, subroutines, BRK and RTI.
@@ -305,7 +306,7 @@ slice_end:
             // The events are dispatched by the caller, outside the loop; the fetched
             // instruction waits in the state until the next slice.
             opcode = c.fetch();
-            if constexpr (DiskSlow) count_nibble_time(*c.bus.disk_timing, opcode_cycles[opcode]);
+            if constexpr (DiskSlow) c.count_nibble_time(opcode_cycles[opcode]);
             c.charge(table.charges[opcode]);
             c.store();
             c.cpu.fetched_opcode = opcode;
@@ -321,6 +322,7 @@ slice_end:
 
 #undef KELVARON_NEXT
 #undef KELVARON_HANDLER
+#undef KELVARON_BRANCH
 #undef KELVARON_READ_MODES
 #undef KELVARON_MODIFY_MODES
 #undef KELVARON_BIT_INSTRUCTIONS
