@@ -14,8 +14,10 @@
 
 #include "bus/bus_state.h"
 #include "bus/memory.h"
+#include "bus/page_map.h"
 #include "cpu/alu.h"
 #include "cpu/inline.h"
+#include "cpu/poll_loops.h"
 #include "cpu/processor.h"
 
 #include <algorithm>
@@ -202,6 +204,20 @@ struct Core {
         store();
         handler(*bus.machine, address, value);
         load();
+    }
+
+    // An absolute read by LDA, LDX, LDY or BIT: a poll loop on a steady switch charges its
+    // whole turns to the budget's end at once, and this instruction goes on as the last one's.
+    template <uint8_t opcode> KELVARON_ALWAYS_INLINE uint8_t read_polled(uint16_t address) {
+        const ReadHandler handler = bus.page_read_handlers[address >> 8];
+        if (handler == memory_read) [[likely]]
+            return mem[address];
+        store();
+        const uint8_t value = handler(*bus.machine, address);
+        load();
+        if (!disk_slow && steady_read(bus, address))
+            tally += poll_turns_charge(mem, pc, opcode, value, a, f, tally);
+        return value;
     }
 
     // One read and one write of the result, for the read-modify-write instructions.

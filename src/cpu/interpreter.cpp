@@ -68,11 +68,11 @@ struct DispatchTable {
     KELVARON_NEXT
 
 // The eight-mode family of ORA, AND, EOR, ADC, LDA, CMP and SBC; prefix names the labels.
-#define KELVARON_READ_MODES(prefix, operation)                                                     \
+#define KELVARON_READ_MODES(prefix, operation, read_absolute)                                      \
     KELVARON_HANDLER(prefix##izx, operation(c, c.read(c.izx())));                                  \
     KELVARON_HANDLER(prefix##zp, operation(c, c.mem[c.zp()]));                                     \
     KELVARON_HANDLER(prefix##imm, operation(c, c.fetch()));                                        \
-    KELVARON_HANDLER(prefix##abs, operation(c, c.read(c.abs())));                                  \
+    KELVARON_HANDLER(prefix##abs, operation(c, read_absolute(c.abs())));                           \
     KELVARON_HANDLER(prefix##izy, operation(c, c.read(c.izy())));                                  \
     KELVARON_HANDLER(prefix##izp, operation(c, c.read(c.izp())));                                  \
     KELVARON_HANDLER(prefix##zpx, operation(c, c.mem[c.zpx()]));                                   \
@@ -131,13 +131,13 @@ template <bool DiskSlow> SliceEnd interpret(const Processor& p, uint64_t deadlin
     }
     KELVARON_NEXT;
 
-    KELVARON_READ_MODES(ora_, ora);
-    KELVARON_READ_MODES(and_, bitwise_and);
-    KELVARON_READ_MODES(eor_, eor);
-    KELVARON_READ_MODES(adc_, adc);
-    KELVARON_READ_MODES(lda_, lda);
-    KELVARON_READ_MODES(cmp_, cmp);
-    KELVARON_READ_MODES(sbc_, sbc);
+    KELVARON_READ_MODES(ora_, ora, c.read);
+    KELVARON_READ_MODES(and_, bitwise_and, c.read);
+    KELVARON_READ_MODES(eor_, eor, c.read);
+    KELVARON_READ_MODES(adc_, adc, c.read);
+    KELVARON_READ_MODES(lda_, lda, c.read_polled<0xAD>);
+    KELVARON_READ_MODES(cmp_, cmp, c.read);
+    KELVARON_READ_MODES(sbc_, sbc, c.read);
 
     KELVARON_MODIFY_MODES(asl_, shift_left);
     KELVARON_MODIFY_MODES(rol_, rotate_left);
@@ -182,12 +182,12 @@ template <bool DiskSlow> SliceEnd interpret(const Processor& p, uint64_t deadlin
     // Loads and compares of X and Y.
     KELVARON_HANDLER(ldx_imm, c.x = load_register(c, c.fetch()));
     KELVARON_HANDLER(ldx_zp, c.x = load_register(c, c.mem[c.zp()]));
-    KELVARON_HANDLER(ldx_abs, c.x = load_register(c, c.read(c.abs())));
+    KELVARON_HANDLER(ldx_abs, c.x = load_register(c, c.read_polled<0xAE>(c.abs())));
     KELVARON_HANDLER(ldx_zpy, c.x = load_register(c, c.mem[c.zpy()]));
     KELVARON_HANDLER(ldx_absy, c.x = load_register(c, c.read(c.absy())));
     KELVARON_HANDLER(ldy_imm, c.y = load_register(c, c.fetch()));
     KELVARON_HANDLER(ldy_zp, c.y = load_register(c, c.mem[c.zp()]));
-    KELVARON_HANDLER(ldy_abs, c.y = load_register(c, c.read(c.abs())));
+    KELVARON_HANDLER(ldy_abs, c.y = load_register(c, c.read_polled<0xAC>(c.abs())));
     KELVARON_HANDLER(ldy_zpx, c.y = load_register(c, c.mem[c.zpx()]));
     KELVARON_HANDLER(ldy_absx, c.y = load_register(c, c.read(c.absx())));
     KELVARON_HANDLER(cpx_imm, compare(c.f, c.x, c.fetch()));
@@ -199,7 +199,7 @@ template <bool DiskSlow> SliceEnd interpret(const Processor& p, uint64_t deadlin
 
     // BIT, TSB, TRB.
     KELVARON_HANDLER(bit_zp, bit_test(c.f, c.a, c.mem[c.zp()]));
-    KELVARON_HANDLER(bit_abs, bit_test(c.f, c.a, c.read(c.abs())));
+    KELVARON_HANDLER(bit_abs, bit_test(c.f, c.a, c.read_polled<0x2C>(c.abs())));
     KELVARON_HANDLER(bit_zpx, bit_test(c.f, c.a, c.mem[c.zpx()]));
     KELVARON_HANDLER(bit_absx, bit_test(c.f, c.a, c.read(c.absx())));
     KELVARON_HANDLER(bit_imm, c.f.set_z((c.a & c.fetch()) == 0));

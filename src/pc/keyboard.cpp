@@ -4,10 +4,10 @@
 
 #include "bus/memory.h"
 #include "display/display.h"
-#include "pc/keyboard_joystick.h"
-#include "pc/scan_codes.h"
 #include "machine/events.h"
 #include "machine/machine.h"
+#include "pc/keyboard_joystick.h"
+#include "pc/scan_codes.h"
 #include "platform/platform.h"
 
 namespace kelvaron {
@@ -265,10 +265,6 @@ void keyboard_restore(Machine& m) {
 
 namespace {
 
-uint8_t keyboard_data_read(Machine& m, uint16_t) {
-    return keyboard_latch(m);
-}
-
 void clear_strobe(Machine& m) {
     keyboard_latch(m) &= 0x7F;
 }
@@ -277,7 +273,7 @@ void clear_strobe(Machine& m) {
 
 void install_keyboard_switches(Machine& m) {
     for (int n = 0x00; n <= 0x0F; ++n)
-        m.bus.c0_read_handlers[n] = keyboard_data_read;
+        m.bus.c0_read_handlers[n] = keyboard_latch_read;
     for (int n = 0x10; n <= 0x1F; ++n) {
         m.bus.c0_read_handlers[n] = acting_read<clear_strobe>;
         m.bus.c0_write_handlers[n] = acting_write<clear_strobe>;
