@@ -264,12 +264,6 @@ struct Core {
             stop_if_looping();
     }
 
-    // BBRn / BBSn: the zero-page byte first, then the offset.
-    KELVARON_ALWAYS_INLINE void branch_on_bit(uint8_t mask, bool when_set) {
-        const uint8_t value = mem[fetch()];
-        branch(((value & mask) != 0) == when_set, 3);
-    }
-
     // A jump whose target is its own opcode.
     KELVARON_ALWAYS_INLINE void jump(uint16_t target, int instruction_length) {
         const auto own = static_cast<uint16_t>(pc - instruction_length);

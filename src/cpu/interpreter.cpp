@@ -53,10 +53,10 @@ struct DispatchTable {
 
 // A conditional branch dispatches from two places, taken and not, so that the host predicts
 // each successor from its own jump: on data-driven branches one shared jump mispredicts.
-#define KELVARON_BRANCH(label, condition)                                                          \
+#define KELVARON_BRANCH(label, length, condition)                                                  \
     label:                                                                                         \
     if (condition) {                                                                               \
-        c.branch(true);                                                                            \
+        c.branch(true, length);                                                                    \
         KELVARON_NEXT;                                                                             \
     }                                                                                              \
     c.pc = static_cast<uint16_t>(c.pc + 1);                                                        \
@@ -89,8 +89,8 @@ struct DispatchTable {
 #define KELVARON_BIT_INSTRUCTIONS(n)                                                               \
     KELVARON_HANDLER(rmb##n, c.mem[c.zp()] &= static_cast<uint8_t>(~(1u << n)));                   \
     KELVARON_HANDLER(smb##n, c.mem[c.zp()] |= static_cast<uint8_t>(1u << n));                      \
-    KELVARON_HANDLER(bbr##n, c.branch_on_bit(1u << n, false));                                     \
-    KELVARON_HANDLER(bbs##n, c.branch_on_bit(1u << n, true))
+    KELVARON_BRANCH(bbr##n, 3, (c.mem[c.fetch()] & (1u << n)) == 0);                               \
+    KELVARON_BRANCH(bbs##n, 3, (c.mem[c.fetch()] & (1u << n)) != 0)
 
 template <bool DiskSlow> SliceEnd interpret(const Processor& p, uint64_t deadline) {
     using namespace instructions;
@@ -260,14 +260,14 @@ template <bool DiskSlow> SliceEnd interpret(const Processor& p, uint64_t deadlin
     KELVARON_HANDLER(sed, c.f.set(ST_D, true));
 
     // Branches.
-    KELVARON_BRANCH(bpl, !c.f.n());
-    KELVARON_BRANCH(bmi, c.f.n());
-    KELVARON_BRANCH(bvc, !c.f.has(ST_V));
-    KELVARON_BRANCH(bvs, c.f.has(ST_V));
-    KELVARON_BRANCH(bcc, !c.f.has(ST_C));
-    KELVARON_BRANCH(bcs, c.f.has(ST_C));
-    KELVARON_BRANCH(bne, !c.f.z());
-    KELVARON_BRANCH(beq, c.f.z());
+    KELVARON_BRANCH(bpl, 2, !c.f.n());
+    KELVARON_BRANCH(bmi, 2, c.f.n());
+    KELVARON_BRANCH(bvc, 2, !c.f.has(ST_V));
+    KELVARON_BRANCH(bvs, 2, c.f.has(ST_V));
+    KELVARON_BRANCH(bcc, 2, !c.f.has(ST_C));
+    KELVARON_BRANCH(bcs, 2, c.f.has(ST_C));
+    KELVARON_BRANCH(bne, 2, !c.f.z());
+    KELVARON_BRANCH(beq, 2, c.f.z());
     KELVARON_HANDLER(bra, c.branch(true));
 
     // Jumps, subroutines, BRK and RTI.
