@@ -343,7 +343,7 @@ void run_program(benchmark::State& state, Program program) {
     memory[0xFFFC] = PROGRAM_START & 0xFF;
     memory[0xFFFD] = PROGRAM_START >> 8;
     reset(*m);
-    m->disk.timing.disk_speed_slow = program.slow_disk ? 1 : 0;
+    main_disk(*m).timing.disk_speed_slow = program.slow_disk ? 1 : 0;
     run_slice(*m, WARM_UP_CYCLES);
 
     const uint64_t first = m->cpu.instructions;

@@ -18,6 +18,7 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 cp "$rom" "$work/iip.img"
 head -c 256 /dev/zero >"$work/dsk.img"
+head -c 2048 /dev/zero >"$work/ser.img"
 sleep 1
 
 # CPU time of a process in clock ticks: user + system.

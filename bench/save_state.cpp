@@ -2,8 +2,10 @@
 // measured, the file written) and loading (the file read and checked, the image measured and
 // opened again), and the size of the file. Targets: under 10 ms each; the file under 512 KB.
 #include "machine/save_state.h"
+#include "cards/serial/serial_card_state.h"
 #include "hosts/headless/headless_platform.h"
 #include "machine/machine.h"
+#include "machine/run_loop.h"
 #include "shell/startup.h"
 
 #include <benchmark/benchmark.h>
@@ -27,8 +29,8 @@ void write_file(const std::string& name, const std::vector<uint8_t>& bytes) {
                static_cast<std::streamsize>(bytes.size()));
 }
 
-// A folder with a system ROM that counts in a loop, an empty controller ROM and an image of
-// random bytes, and a machine started in it and run for a while.
+// A folder with a system ROM that counts in a loop, empty controller and serial card ROMs and
+// an image of random bytes, and a machine started in it and run for a while.
 class Bench {
   public:
     Bench() {
@@ -43,6 +45,7 @@ class Bench {
         rom[0x2FFD] = 0xD0;
         write_file("iip.img", rom);
         write_file("dsk.img", std::vector<uint8_t>(256, 0));
+        write_file("ser.img", std::vector<uint8_t>(SSC_ROM_SIZE, 0));
         std::mt19937 generator(1);
         std::vector<uint8_t> image(143360);
         for (auto& byte : image)
@@ -50,7 +53,7 @@ class Bench {
         write_file("AADisk6.dsk", image);
         machine_ = std::make_unique<Machine>(host_);
         start(*machine_, "I");
-        host_.run_milliseconds(*machine_, 100);
+        run_milliseconds(*machine_, 100);
     }
     ~Bench() {
         machine_.reset();

@@ -6,7 +6,7 @@ if(NOT UNIFONT_HEX)
 endif()
 
 add_executable(make_cp437_font ${PROJECT_SOURCE_DIR}/cmake/make_cp437_font.cpp
-                               ${PROJECT_SOURCE_DIR}/src/adapter/cp437.cpp)
+                               ${PROJECT_SOURCE_DIR}/src/platform/cp437.cpp)
 target_include_directories(make_cp437_font PRIVATE ${PROJECT_SOURCE_DIR}/src)
 
 set(cp437_font_dir ${CMAKE_CURRENT_BINARY_DIR}/generated)

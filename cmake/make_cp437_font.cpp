@@ -1,7 +1,7 @@
 // Build step: picks the 256 code page 437 glyphs (8x16) out of GNU Unifont's .hex file and
 // writes them as the initialiser of a C++ array, 16 row bytes per character, bit 7 leftmost.
 // Glyphs 16 pixels wide are folded to 8 by joining neighbouring columns.
-#include "adapter/cp437.h"
+#include "platform/cp437.h"
 
 #include <cstdio>
 #include <fstream>

@@ -48,12 +48,12 @@ void seek(Machine& m, int& phase, int& head, int target) {
 }
 
 void give_image(Machine& m, const std::string& name, bool nibbles) {
-    auto& buffer = m.disk.image_name_buffer;
+    auto& buffer = main_disk(m).image_name_buffer;
     std::fill(buffer.begin(), buffer.end(), '\0');
     std::memcpy(buffer.data(), name.data(), name.size());
-    set_image_name(m, 0);
-    m.disk.image_format_setting[0] = nibbles ? 1 : 0;
-    open_image(m, 0);
+    set_image_name(m, main_disk(m), 0);
+    main_disk(m).image_format_setting[0] = nibbles ? 1 : 0;
+    open_image(m, main_disk(m), 0);
 }
 
 } // namespace
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         read_byte(m, READ_MODE);
     }
     read_byte(m, MOTOR_OFF);
-    close_image(m, 0);
+    close_image(m, main_disk(m), 0);
     fs::remove_all(name, ignored);
     return 0;
 }

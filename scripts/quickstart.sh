@@ -3,7 +3,8 @@
 #   scripts/quickstart.sh run    installs the Debian packages, builds, and starts kelvaron on
 #                                our own firmware and demo disk, in the folder it is run from
 #   scripts/quickstart.sh test   installs the Debian packages, builds, and runs every test
-#                                (the layering check, a normal build, then AddressSanitizer +
+#                                (a normal build with the layering check on its dependencies
+#                                and every benchmark once, briefly, then AddressSanitizer +
 #                                UndefinedBehaviorSanitizer, then ThreadSanitizer), then every
 #                                fuzz target for a minute (clang, libFuzzer, AddressSanitizer +
 #                                UndefinedBehaviorSanitizer)
@@ -11,7 +12,8 @@ set -euo pipefail
 start=$(pwd)
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-jobs=$(nproc)
+# JOBS=N sets the build jobs of both commands (default: the processor count).
+jobs=${JOBS:-$(nproc)}
 
 install_packages() {
     mapfile -t packages < scripts/debian-packages.txt
@@ -36,17 +38,19 @@ build() { # build DIR [cmake options...]
 case "${1:-}" in
 run)
     install_packages
-    build build
-    cmake --build build --target run-folder
+    # Only what runs: the emulator and its run folder, not the tests and benchmarks.
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build build -j "$jobs" --target kelvaron run-folder
     cd "$start"
     KELVARON_ROMS="$top/build/run" KELVARON_DISK1="$top/build/run/AADisk6.dsk" \
         exec "$top/build/tools/kelvaron" I
     ;;
 test)
     install_packages
-    scripts/check_layers.sh
     build build
+    scripts/check_layers.sh build
     ctest --test-dir build --output-on-failure -j "$jobs"
+    scripts/run_benchmarks.sh build
     build build-asan -DKELVARON_SANITIZE=ON -DKELVARON_BENCH=OFF
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
     build build-tsan -DKELVARON_TSAN=ON -DKELVARON_BENCH=OFF

@@ -5,15 +5,15 @@
 #include "cards/disk/disk_image.h"
 #include "cards/disk/disk_state.h"
 #include "cards/disk/nibble_codec.h"
+#include "platform/file_replace.h"
 
 #include <CLI/CLI.hpp>
-#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -48,33 +48,19 @@ std::vector<uint8_t> read_input(const std::string& path, std::size_t track_size)
 }
 
 // Writes beside the output under a temporary name and renames it, so that a failed run never
-// leaves a partial image.
-void write_output(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const std::filesystem::path target(path);
-    const std::filesystem::path folder =
-        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int handle = ::mkstemp(temporary.data());
-    if (handle < 0) throw Failure("cannot write into \"" + folder.string() + "\"");
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(handle, bytes.data() + done, bytes.size() - done);
-        if (put < 0) break;
-        done += static_cast<std::size_t>(put);
+// leaves a partial image; only a regular file is ever replaced.
+void write_output(const std::string& path, const std::vector<uint8_t>& bytes,
+                  ExistingFile existing = ExistingFile::replace) {
+    const ReplaceOutcome outcome = replace_file(path, bytes.data(), bytes.size(), existing);
+    switch (outcome.status) {
+    case ReplaceStatus::replaced: return;
+    case ReplaceStatus::not_regular:
+        throw Failure("\"" + path + "\" is not a regular file; it is left alone");
+    case ReplaceStatus::exists:
+        throw Failure("\"" + path + "\" exists; give --force to replace it");
+    case ReplaceStatus::failed:
+        throw Failure("cannot write \"" + path + "\": " + std::strerror(outcome.error));
     }
-    const bool closed = ::close(handle) == 0;
-    std::error_code error;
-    if (done == bytes.size() && closed) {
-        std::filesystem::permissions(
-            temporary,
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                std::filesystem::perms::group_read | std::filesystem::perms::others_read,
-            error);
-        std::filesystem::rename(temporary, target, error);
-        if (!error) return;
-    }
-    std::filesystem::remove(temporary, error);
-    throw Failure("cannot write \"" + path + "\"");
 }
 
 std::vector<uint8_t> nibblize(const std::vector<uint8_t>& sectors, bool thirteen) {
@@ -115,12 +101,12 @@ DiskImage read_image(const std::string& path) {
     return std::move(result.image);
 }
 
-void convert(const std::string& in_path, const std::string& out_path) {
+void convert(const std::string& in_path, const std::string& out_path, bool force) {
     const ImageType out_type = known_type(out_path);
     const DiskImage image = read_image(in_path);
     const FileResult file = file_from_disk_image(out_type, image);
     if (!file.error.empty()) throw Failure("\"" + out_path + "\": " + file.error);
-    write_output(out_path, file.bytes);
+    write_output(out_path, file.bytes, force ? ExistingFile::replace : ExistingFile::keep);
 }
 
 // "none", or the physical sectors of each track that do not decode, track by track.
@@ -191,9 +177,12 @@ int main(int argc, char** argv) {
         command->add_flag("--13", thirteen, "13-sector tracks instead of 16");
     }
     CLI::App* convert_command =
-        app.add_subcommand("convert", "Image to image, the formats by the file names' extensions");
+        app.add_subcommand("convert", "Image to image, the formats by the file names' "
+                                      "extensions; an existing OUT is replaced only with --force");
     convert_command->add_option("IN", in_path, "Input image")->required();
     convert_command->add_option("OUT", out_path, "Output image")->required();
+    bool force = false;
+    convert_command->add_flag("--force", force, "Replace OUT when it exists");
     CLI::App* info_command =
         app.add_subcommand("info", "The format, the tracks and which sectors decode");
     info_command->add_option("IMAGE", in_path, "Image")->required();
@@ -205,7 +194,7 @@ int main(int argc, char** argv) {
     }
     try {
         if (convert_command->parsed()) {
-            convert(in_path, out_path);
+            convert(in_path, out_path, force);
         } else if (info_command->parsed()) {
             info(in_path);
         } else if (app.got_subcommand("nibblize")) {

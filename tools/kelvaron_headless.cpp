@@ -2,15 +2,12 @@
 // command line names (the script, the WAV file) is checked before the machine starts, and
 // every way out of a started machine runs its orderly shutdown.
 #include "hosts/common/host_settings_from_environment.h"
+#include "hosts/common/quit_signals.h"
 #include "hosts/common/run_statistics.h"
-#include "hosts/common/state_files.h"
 #include "hosts/headless/headless_platform.h"
 #include "hosts/headless/script.h"
 #include "hosts/serial/open_serial_device.h"
-#include "machine/machine.h"
-#include "shell/options.h"
-#include "shell/shutdown.h"
-#include "shell/startup.h"
+#include "machine/emulator.h"
 
 #include <CLI/CLI.hpp>
 #include <chrono>
@@ -44,16 +41,16 @@ std::string script_problem(const std::string& path, std::ifstream& file) {
     return {};
 }
 
-int run(Machine& m, HeadlessPlatform& platform, const std::vector<std::string>& letters,
+int run(Emulator& emulator, HeadlessPlatform& platform, const std::vector<std::string>& letters,
         const HostSettings& settings, std::istream& script) {
-    try {
-        start(m, command_tail_from_arguments(letters));
-        if (!settings.state.empty()) load_state_and_report(m, settings.state);
-        return run_script(m, platform, script);
-    } catch (const ProgramExit& exit) {
-        // A fatal error or the usage text: the shutdown has run.
-        return exit.code;
-    }
+    if (!settings.state.empty()) emulator.start_from_state(settings.state);
+    // A fatal error or the usage text: the shutdown has run.
+    if (const auto code = emulator.start(Emulator::command_tail(letters))) return *code;
+    if (const auto code = emulator.finish_start()) return *code;
+    for (const Notification& n : emulator.take_notifications())
+        if (n.kind == Notification::Kind::state_loaded)
+            platform.time_line_restored(emulator.virtual_cycles());
+    return run_script(emulator, platform, script);
 }
 
 } // namespace
@@ -93,16 +90,17 @@ int main(int argc, char** argv) {
     platform.set_serial_device(open_serial_device_or_exit(settings.serial));
     // Always, for dump-audio too.
     platform.capture_audio();
-    auto machine = std::make_unique<Machine>(platform, machine_config(settings));
+    install_quit_signals();
+    Emulator emulator(platform, machine_config(settings), TimeBase::virtual_time);
     const auto started = std::chrono::steady_clock::now();
-    int code = run(*machine, platform, letters, settings, *script);
-    if (!audio_path.empty() && !platform.write_audio_wav(*machine, audio_path)) {
+    int code = run(emulator, platform, letters, settings, *script);
+    if (!audio_path.empty() && !platform.write_audio_wav(emulator.virtual_cycles(), audio_path)) {
         std::cerr << "kelvaron-headless: cannot write \"" << audio_path << "\"\n";
         if (code == EXIT_NORMAL) code = EXIT_FATAL_ERROR;
     }
     if (settings.stats) {
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - started;
-        std::cerr << statistics_line({machine->cpu.emulated_cycles, wall.count(), 0, 0}) << '\n';
+        std::cerr << statistics_line({emulator.emulated_cycles(), wall.count(), 0, 0}) << '\n';
     }
     return code;
 }

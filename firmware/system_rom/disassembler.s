@@ -1,14 +1,13 @@
-; The monitor's L command: 65C02 instructions listed one a line from PC, as
+; The monitor's disassembler. The L command lists 65C02 instructions one a line from PC, as
 ;   0300-  A9 4B     LDA  #$4B
 ; the address, the instruction's bytes, its mnemonic (with the bit number of RMB, SMB,
-; BBR and BBS) and its operand. An undefined opcode shows as "???", one byte long.
+; BBR and BBS) and its operand. An undefined opcode shows as "???" with the bytes the
+; processor skips for it. Its pieces are the entry points INSDS1, INSDS2, INSTDSP, INSDS3
+; and PCADJ, which programs call as well.
 
 .include "apple.inc"
 
-.export list_instructions
-
-FORMAT  = $2E                 ; the instruction's addressing mode
-LENGTH  = $2F                 ; its operand bytes
+.export list_instructions, address_dash, insds2, instruction_line, insds3
 
 .segment "MONITOR_CODE"
 
@@ -16,27 +15,53 @@ LENGTH  = $2F                 ; its operand bytes
 list_instructions:
         lda #20
 @line:  pha
-        jsr list_one
+        jsr instruction_line
+        jsr CROUT
+        jsr PCADJ
+        sta PCL
+        sty PCH
         pla
         dec a
         bne @line
         rts
 
-list_one:
+; The line of the instruction at PC, without a return.
+instruction_line:
+        jsr address_dash
+        lda (PCL)
+        jsr insds2
+        pha
+        jsr print_bytes
+        pla
+        ; fall through
+
+; A = the opcode at PC, FORMAT and LENGTH set for it: its mnemonic and operand.
+insds3: jsr print_mnemonic
+        jmp print_operand
+
+; PC as four hex digits, a dash and two blanks.
+address_dash:
         lda PCH
-        jsr PRBYTE
-        lda PCL
-        jsr PRBYTE
+        ldx PCL
+        jsr PRNTAX
         lda #'-' | $80
         jsr COUT
         ldx #2
-        jsr PRBL2
-        lda (PCL)
-        jsr instruction_mode
-        sta FORMAT
-        tax
-        lda mode_length,x
+        jmp PRBL2
+
+; A = an opcode: FORMAT and LENGTH for it, A and X the opcode, Y = 0.
+insds2: tax
+        ldy format_of,x
+        sty FORMAT
+        lda format_length,y
         sta LENGTH
+        txa
+        ldy #0
+        rts
+
+; The instruction's bytes, each followed by a blank, in a column three bytes wide, then a
+; blank.
+print_bytes:
         ldy #0
 @byte:  lda (PCL),y
         jsr PRBYTE
@@ -46,40 +71,14 @@ list_one:
         bcc @byte
         beq @byte
 @pad:   cpy #3                 ; line the mnemonics up
-        bcs @name
+        bcs blank
         ldx #3
         jsr PRBL2
         iny
         bra @pad
-@name:  jsr blank
-        lda (PCL)
-        jsr print_mnemonic
-        jsr print_operand
-        jsr CROUT
-        sec                    ; PC + LENGTH + 1
-        lda PCL
-        adc LENGTH
-        sta PCL
-        bcc @same_page
-        inc PCH
-@same_page:
-        rts
 
 blank:  lda #CHAR_SPACE
         jmp COUT
-
-; A = opcode: A = its addressing mode, two to a byte in the table.
-instruction_mode:
-        lsr a
-        tax
-        lda packed_modes,x
-        bcs @odd
-        lsr a
-        lsr a
-        lsr a
-        lsr a
-@odd:   and #$0F
-        rts
 
 ; A = opcode: its mnemonic and a blank, or its bit number in place of the blank.
 print_mnemonic:
@@ -113,6 +112,7 @@ print_mnemonic:
 @blank: jsr blank
 @gap:   jmp blank
 
+; FORMAT and LENGTH set for the instruction at PC: its operand.
 print_operand:
         ldx FORMAT
         ldy mode_prefix,x
@@ -135,7 +135,6 @@ print_operand:
         jsr print_affix
         ldy #2
         lda (PCL),y
-        ldx #3
         jsr print_target
         bra @suffix
 @word:  ldy #2
@@ -148,7 +147,6 @@ print_operand:
 @target:
         ldy #1
         lda (PCL),y
-        ldx #2
         jsr print_target
 @suffix:
         ldx FORMAT
@@ -164,30 +162,21 @@ print_affix:
         bra print_affix
 @end:   rts
 
-; A = a branch's offset, X = the length of its instruction: prints PC + X + A.
+; A = a branch's offset: prints its target, the next instruction's address plus A.
 print_target:
         sta A2L
-        txa
-        clc
-        adc PCL
-        tax
-        lda PCH
-        adc #0
-        sta A2H
-        txa
+        jsr PCADJ
         clc
         adc A2L
         tax
+        bcc @no_carry
+        iny
+@no_carry:
         lda A2L
-        bpl @ahead
-        lda A2H
-        adc #$FF
-        bra @print
-@ahead: lda A2H
-        adc #0
-@print: jsr PRBYTE
-        txa
-        jmp PRBYTE
+        bpl @print
+        dey                    ; a branch back
+@print: tya
+        jmp PRNTAX
 
 affixes:
 AFFIX_NONE = * - affixes
@@ -217,36 +206,46 @@ VALUE_WORD      = 2
 VALUE_TARGET    = 3           ; a branch target
 VALUE_ZP_TARGET = 4           ; a zero page byte, then a branch target
 
-; The addressing modes: prefix, value, suffix and operand bytes of each.
-F_IMP = 0
-F_IMM = 1
-F_ZP  = 2
-F_ZPX = 3
-F_ZPY = 4
-F_ABS = 5
-F_ABX = 6
-F_ABY = 7
-F_IZX = 8
-F_IZY = 9
-F_IZP = 10
-F_REL = 11
-F_ZPR = 12
-F_IND = 13
-F_IAX = 14
+; The formats FORMAT holds, one for each addressing mode, and three for the undefined
+; opcodes that skip operand bytes ($63 one, $DC two, $5C three; the others skip none):
+; prefix, value, suffix and operand bytes of each.
+F_IMP   = 0               ; implied or accumulator, and the other undefined opcodes
+F_IMM   = 1               ; #$12
+F_ZP    = 2               ; $12
+F_ZPX   = 3               ; $12,X
+F_ZPY   = 4               ; $12,Y
+F_ABS   = 5               ; $1234
+F_ABX   = 6               ; $1234,X
+F_ABY   = 7               ; $1234,Y
+F_IZX   = 8               ; ($12,X)
+F_IZY   = 9               ; ($12),Y
+F_IZP   = 10              ; ($12)
+F_REL   = 11              ; a branch's target
+F_ZPR   = 12              ; $12,$target: BBR and BBS
+F_IND   = 13              ; ($1234)
+F_IAX   = 14              ; ($1234,X)
+F_SKIP1 = 15              ; undefined, one byte skipped
+F_SKIP2 = 16              ; two
+F_SKIP3 = 17              ; three
 mode_prefix:
         .byte AFFIX_NONE, AFFIX_IMMEDIATE, AFFIX_DOLLAR, AFFIX_DOLLAR, AFFIX_DOLLAR
         .byte AFFIX_DOLLAR, AFFIX_DOLLAR, AFFIX_DOLLAR, AFFIX_OPEN, AFFIX_OPEN, AFFIX_OPEN
         .byte AFFIX_DOLLAR, AFFIX_DOLLAR, AFFIX_OPEN, AFFIX_OPEN
+        .byte AFFIX_NONE, AFFIX_NONE, AFFIX_NONE
 mode_value:
         .byte VALUE_NONE, VALUE_BYTE, VALUE_BYTE, VALUE_BYTE, VALUE_BYTE
         .byte VALUE_WORD, VALUE_WORD, VALUE_WORD, VALUE_BYTE, VALUE_BYTE, VALUE_BYTE
         .byte VALUE_TARGET, VALUE_ZP_TARGET, VALUE_WORD, VALUE_WORD
+        .byte VALUE_NONE, VALUE_NONE, VALUE_NONE
 mode_suffix:
         .byte AFFIX_NONE, AFFIX_NONE, AFFIX_NONE, AFFIX_X, AFFIX_Y
         .byte AFFIX_NONE, AFFIX_X, AFFIX_Y, AFFIX_X_CLOSE, AFFIX_CLOSE_Y, AFFIX_CLOSE
         .byte AFFIX_NONE, AFFIX_NONE, AFFIX_CLOSE, AFFIX_X_CLOSE
-mode_length:
-        .byte 0, 1, 1, 1, 1, 2, 2, 2, 1, 1, 1, 1, 2, 2, 2
+        .byte AFFIX_NONE, AFFIX_NONE, AFFIX_NONE
+FORMATS = * - mode_suffix
+format_length:
+        .byte 0, 1, 1, 1, 1, 2, 2, 2, 1, 1, 1, 1, 2, 2, 2, 1, 2, 3
+.assert * - format_length = FORMATS, error, "a length for each format"
 
 ; The mnemonics, three letters each; M_xxx is the number of xxx.
 .macro mnemonic name
@@ -360,25 +359,21 @@ mnemonic_of:
         .byte M_BEQ, M_SBC, M_SBC, M_UND, M_UND, M_SBC, M_INC, M_SMB
         .byte M_SED, M_SBC, M_PLX, M_UND, M_UND, M_SBC, M_INC, M_BBS
 
-; Each opcode's addressing mode, two to a byte (the even opcode in the high nibble).
-.macro modes m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, mA, mB, mC, mD, mE, mF
-        .byte m0 << 4 | m1, m2 << 4 | m3, m4 << 4 | m5, m6 << 4 | m7
-        .byte m8 << 4 | m9, mA << 4 | mB, mC << 4 | mD, mE << 4 | mF
-.endmacro
-packed_modes:
-        modes F_IMP, F_IZX, F_IMP, F_IMP, F_ZP,  F_ZP,  F_ZP,  F_ZP,  F_IMP, F_IMM, F_IMP, F_IMP, F_ABS, F_ABS, F_ABS, F_ZPR
-        modes F_REL, F_IZY, F_IZP, F_IMP, F_ZP,  F_ZPX, F_ZPX, F_ZP,  F_IMP, F_ABY, F_IMP, F_IMP, F_ABS, F_ABX, F_ABX, F_ZPR
-        modes F_ABS, F_IZX, F_IMP, F_IMP, F_ZP,  F_ZP,  F_ZP,  F_ZP,  F_IMP, F_IMM, F_IMP, F_IMP, F_ABS, F_ABS, F_ABS, F_ZPR
-        modes F_REL, F_IZY, F_IZP, F_IMP, F_ZPX, F_ZPX, F_ZPX, F_ZP,  F_IMP, F_ABY, F_IMP, F_IMP, F_ABX, F_ABX, F_ABX, F_ZPR
-        modes F_IMP, F_IZX, F_IMP, F_IMP, F_IMP, F_ZP,  F_ZP,  F_ZP,  F_IMP, F_IMM, F_IMP, F_IMP, F_ABS, F_ABS, F_ABS, F_ZPR
-        modes F_REL, F_IZY, F_IZP, F_IMP, F_IMP, F_ZPX, F_ZPX, F_ZP,  F_IMP, F_ABY, F_IMP, F_IMP, F_IMP, F_ABX, F_ABX, F_ZPR
-        modes F_IMP, F_IZX, F_IMP, F_IMP, F_ZP,  F_ZP,  F_ZP,  F_ZP,  F_IMP, F_IMM, F_IMP, F_IMP, F_IND, F_ABS, F_ABS, F_ZPR
-        modes F_REL, F_IZY, F_IZP, F_IMP, F_ZPX, F_ZPX, F_ZPX, F_ZP,  F_IMP, F_ABY, F_IMP, F_IMP, F_IAX, F_ABX, F_ABX, F_ZPR
-        modes F_REL, F_IZX, F_IMP, F_IMP, F_ZP,  F_ZP,  F_ZP,  F_ZP,  F_IMP, F_IMM, F_IMP, F_IMP, F_ABS, F_ABS, F_ABS, F_ZPR
-        modes F_REL, F_IZY, F_IZP, F_IMP, F_ZPX, F_ZPX, F_ZPY, F_ZP,  F_IMP, F_ABY, F_IMP, F_IMP, F_ABS, F_ABX, F_ABX, F_ZPR
-        modes F_IMM, F_IZX, F_IMM, F_IMP, F_ZP,  F_ZP,  F_ZP,  F_ZP,  F_IMP, F_IMM, F_IMP, F_IMP, F_ABS, F_ABS, F_ABS, F_ZPR
-        modes F_REL, F_IZY, F_IZP, F_IMP, F_ZPX, F_ZPX, F_ZPY, F_ZP,  F_IMP, F_ABY, F_IMP, F_IMP, F_ABX, F_ABX, F_ABY, F_ZPR
-        modes F_IMM, F_IZX, F_IMP, F_IMP, F_ZP,  F_ZP,  F_ZP,  F_ZP,  F_IMP, F_IMM, F_IMP, F_IMP, F_ABS, F_ABS, F_ABS, F_ZPR
-        modes F_REL, F_IZY, F_IZP, F_IMP, F_IMP, F_ZPX, F_ZPX, F_ZP,  F_IMP, F_ABY, F_IMP, F_IMP, F_IMP, F_ABX, F_ABX, F_ZPR
-        modes F_IMM, F_IZX, F_IMP, F_IMP, F_ZP,  F_ZP,  F_ZP,  F_ZP,  F_IMP, F_IMM, F_IMP, F_IMP, F_ABS, F_ABS, F_ABS, F_ZPR
-        modes F_REL, F_IZY, F_IZP, F_IMP, F_IMP, F_ZPX, F_ZPX, F_ZP,  F_IMP, F_ABY, F_IMP, F_IMP, F_IMP, F_ABX, F_ABX, F_ZPR
+; Each opcode's format, a row for each high digit.
+format_of:
+        .byte F_IMP,   F_IZX,   F_IMP,   F_IMP,   F_ZP,    F_ZP,    F_ZP,    F_ZP,    F_IMP,   F_IMM,   F_IMP,   F_IMP,   F_ABS,   F_ABS,   F_ABS,   F_ZPR
+        .byte F_REL,   F_IZY,   F_IZP,   F_IMP,   F_ZP,    F_ZPX,   F_ZPX,   F_ZP,    F_IMP,   F_ABY,   F_IMP,   F_IMP,   F_ABS,   F_ABX,   F_ABX,   F_ZPR
+        .byte F_ABS,   F_IZX,   F_IMP,   F_IMP,   F_ZP,    F_ZP,    F_ZP,    F_ZP,    F_IMP,   F_IMM,   F_IMP,   F_IMP,   F_ABS,   F_ABS,   F_ABS,   F_ZPR
+        .byte F_REL,   F_IZY,   F_IZP,   F_IMP,   F_ZPX,   F_ZPX,   F_ZPX,   F_ZP,    F_IMP,   F_ABY,   F_IMP,   F_IMP,   F_ABX,   F_ABX,   F_ABX,   F_ZPR
+        .byte F_IMP,   F_IZX,   F_IMP,   F_IMP,   F_IMP,   F_ZP,    F_ZP,    F_ZP,    F_IMP,   F_IMM,   F_IMP,   F_IMP,   F_ABS,   F_ABS,   F_ABS,   F_ZPR
+        .byte F_REL,   F_IZY,   F_IZP,   F_IMP,   F_IMP,   F_ZPX,   F_ZPX,   F_ZP,    F_IMP,   F_ABY,   F_IMP,   F_IMP,   F_SKIP3, F_ABX,   F_ABX,   F_ZPR
+        .byte F_IMP,   F_IZX,   F_IMP,   F_SKIP1, F_ZP,    F_ZP,    F_ZP,    F_ZP,    F_IMP,   F_IMM,   F_IMP,   F_IMP,   F_IND,   F_ABS,   F_ABS,   F_ZPR
+        .byte F_REL,   F_IZY,   F_IZP,   F_IMP,   F_ZPX,   F_ZPX,   F_ZPX,   F_ZP,    F_IMP,   F_ABY,   F_IMP,   F_IMP,   F_IAX,   F_ABX,   F_ABX,   F_ZPR
+        .byte F_REL,   F_IZX,   F_IMP,   F_IMP,   F_ZP,    F_ZP,    F_ZP,    F_ZP,    F_IMP,   F_IMM,   F_IMP,   F_IMP,   F_ABS,   F_ABS,   F_ABS,   F_ZPR
+        .byte F_REL,   F_IZY,   F_IZP,   F_IMP,   F_ZPX,   F_ZPX,   F_ZPY,   F_ZP,    F_IMP,   F_ABY,   F_IMP,   F_IMP,   F_ABS,   F_ABX,   F_ABX,   F_ZPR
+        .byte F_IMM,   F_IZX,   F_IMM,   F_IMP,   F_ZP,    F_ZP,    F_ZP,    F_ZP,    F_IMP,   F_IMM,   F_IMP,   F_IMP,   F_ABS,   F_ABS,   F_ABS,   F_ZPR
+        .byte F_REL,   F_IZY,   F_IZP,   F_IMP,   F_ZPX,   F_ZPX,   F_ZPY,   F_ZP,    F_IMP,   F_ABY,   F_IMP,   F_IMP,   F_ABX,   F_ABX,   F_ABY,   F_ZPR
+        .byte F_IMM,   F_IZX,   F_IMP,   F_IMP,   F_ZP,    F_ZP,    F_ZP,    F_ZP,    F_IMP,   F_IMM,   F_IMP,   F_IMP,   F_ABS,   F_ABS,   F_ABS,   F_ZPR
+        .byte F_REL,   F_IZY,   F_IZP,   F_IMP,   F_IMP,   F_ZPX,   F_ZPX,   F_ZP,    F_IMP,   F_ABY,   F_IMP,   F_IMP,   F_SKIP2, F_ABX,   F_ABX,   F_ZPR
+        .byte F_IMM,   F_IZX,   F_IMP,   F_IMP,   F_ZP,    F_ZP,    F_ZP,    F_ZP,    F_IMP,   F_IMM,   F_IMP,   F_IMP,   F_ABS,   F_ABS,   F_ABS,   F_ZPR
+        .byte F_REL,   F_IZY,   F_IZP,   F_IMP,   F_IMP,   F_ZPX,   F_ZPX,   F_ZP,    F_IMP,   F_ABY,   F_IMP,   F_IMP,   F_IMP,   F_ABX,   F_ABX,   F_ZPR

@@ -9,6 +9,7 @@
 .import plot, hline, vline, clear_rows, gbascalc, scrn, prbl2, init, settxt, setgr
 .import setwnd, tabv, bascalc, bell1, vidout, clreop, home, scroll, rdkey, keyin, rdchar
 .import getln1, cout1, move, verify, point_hook, monz, reset, nmi, irq
+.import address_dash, insds2, instruction_line, insds3
 
 SEGMENT_BASE = $F800
 
@@ -46,6 +47,22 @@ segment_start:
         at SCRN
         jmp scrn
 
+; The disassembler's pieces, for the instruction at PCL/PCH. INSDS1: a return, the address
+; and a dash, then INSDS2 on its opcode. INSDS2: A = an opcode, FORMAT and LENGTH for it.
+; INSTDSP: the whole line. INSDS3: A as INSDS2 left it, the mnemonic and the operand.
+        at INSDS1
+        jsr CROUT
+        jsr address_dash
+        lda (PCL)
+        jmp insds2
+        at INSDS2
+        jmp insds2
+        at INSTDSP
+        jsr CROUT
+        jmp instruction_line
+        at INSDS3
+        jmp insds3
+
 ; PRNTYX: Y and X as hex; PRNTAX: A and X; PRNTX: X. PRBLNK: three blanks; PRBL2: X.
         at PRNTYX
         tya
@@ -58,6 +75,18 @@ segment_start:
         ldx #3
         here PRBL2
         jmp prbl2
+
+; PCADJ: A (low) and Y (high) = PC + LENGTH + 1, the next instruction's address; X = LENGTH.
+        at PCADJ
+        sec
+        lda LENGTH
+        ldy PCH
+        tax
+        adc PCL
+        bcc @same_page
+        iny
+@same_page:
+        rts
 
 ; X = paddle 0-3: Y = its count after a trigger, 0-255. The paddle stays set for as many
 ; reads as its position, so the count is the position.
@@ -251,8 +280,14 @@ cout:   jmp (CSWL)
         ldy #<COUT1
         jmp point_hook
 
-; BELL: a bell character through COUT.
-        at BELL
+; PRERR: "ERR", then BELL: a bell character through COUT.
+        at PRERR
+        lda #'E' | $80
+        jsr COUT
+        lda #'R' | $80
+        jsr COUT
+        jsr COUT
+        here BELL
         lda #CHAR_BELL
         jmp COUT
 

@@ -14,7 +14,7 @@
 // begin_update/end_update, which count in update_sequence.
 #pragma once
 
-#include "adapter/adapter_kind.h"
+#include "platform/adapter_kind.h"
 
 #include <array>
 #include <cstdint>

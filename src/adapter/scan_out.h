@@ -4,19 +4,13 @@
 // doubled in both directions. The window shows the frame at a 4:3 aspect.
 #pragma once
 
+#include "platform/frame.h"
+
 #include <cstdint>
-#include <vector>
 
 namespace kelvaron {
 
 class Adapter;
-
-struct Frame {
-    static constexpr int WIDTH = 640;
-    static constexpr int HEIGHT = 400;
-    // 0x00RRGGBB, row by row from the top.
-    std::vector<uint32_t> pixels = std::vector<uint32_t>(WIDTH * HEIGHT);
-};
 
 // Blinking characters and the cursor are visible in the first half of each blink period of
 // about half a second (just under 2 Hz, as the CRTC's 16-frame blink counter gives).

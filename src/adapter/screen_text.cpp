@@ -1,7 +1,7 @@
 #include "adapter/screen_text.h"
 
 #include "adapter/adapter.h"
-#include "adapter/cp437.h"
+#include "platform/cp437.h"
 
 namespace kelvaron {
 namespace {

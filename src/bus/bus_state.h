@@ -62,6 +62,10 @@ struct Bus {
     int current_expansion_slot = NO_SLOT;
 };
 
+// The bus of the machine a handler is called with.
+// Address arithmetic only, so the compiler may call it once per handler.
+[[gnu::const]] Bus& bus_of(Machine& m);
+
 template <class State> State& slot_state(Bus& bus, int slot) {
     return *static_cast<State*>(bus.slots[slot].state);
 }

@@ -4,7 +4,9 @@
 
 namespace kelvaron {
 namespace {
-void empty_init(Machine&, int) {}
+uint8_t empty_init(Machine&, int) {
+    return NO_CARD_ERROR;
+}
 } // namespace
 
 const CardType empty_slot{

@@ -1,55 +1,55 @@
 #include "bus/page_map.h"
 
+#include "bus/bus_state.h"
 #include "bus/memory.h"
 #include "bus/slots.h"
 #include "bus/soft_switches.h"
-#include "machine/machine.h"
 
 namespace kelvaron {
 namespace {
 
 uint8_t io_page_read(Machine& m, uint16_t address) {
     const uint8_t low = address & 0xFF;
-    if (low < 0x80) return m.bus.c0_read_handlers[low](m, address);
+    if (low < 0x80) return bus_of(m).c0_read_handlers[low](m, address);
     const int slot = (low >> 4) & 7;
-    m.bus.current_expansion_slot = slot;
-    return m.bus.slots[slot].type->io_read(m, slot, address);
+    bus_of(m).current_expansion_slot = slot;
+    return bus_of(m).slots[slot].type->io_read(m, slot, address);
 }
 
 void io_page_write(Machine& m, uint16_t address, uint8_t value) {
     const uint8_t low = address & 0xFF;
     if (low < 0x80) {
-        m.bus.c0_write_handlers[low](m, address, value);
+        bus_of(m).c0_write_handlers[low](m, address, value);
         return;
     }
     const int slot = (low >> 4) & 7;
-    m.bus.current_expansion_slot = slot;
-    m.bus.slots[slot].type->io_write(m, slot, address, value);
+    bus_of(m).current_expansion_slot = slot;
+    bus_of(m).slots[slot].type->io_write(m, slot, address, value);
 }
 
 uint8_t slot_rom_read(Machine& m, uint16_t address) {
     const int slot = (address >> 8) - 0xC0;
-    return m.bus.slots[slot].type->rom_read(m, slot, address);
+    return bus_of(m).slots[slot].type->rom_read(m, slot, address);
 }
 
 void slot_rom_write(Machine& m, uint16_t address, uint8_t value) {
     const int slot = (address >> 8) - 0xC0;
-    m.bus.slots[slot].type->rom_write(m, slot, address, value);
+    bus_of(m).slots[slot].type->rom_write(m, slot, address, value);
 }
 
 uint8_t expansion_read(Machine& m, uint16_t address) {
-    const int slot = m.bus.current_expansion_slot;
-    if (slot == NO_SLOT) return m.bus.memory_image[address];
-    return m.bus.slots[slot].type->expansion_read(m, slot, address);
+    const int slot = bus_of(m).current_expansion_slot;
+    if (slot == NO_SLOT) return bus_of(m).memory_image[address];
+    return bus_of(m).slots[slot].type->expansion_read(m, slot, address);
 }
 
 void expansion_write(Machine& m, uint16_t address, uint8_t value) {
-    const int slot = m.bus.current_expansion_slot;
+    const int slot = bus_of(m).current_expansion_slot;
     if (slot == NO_SLOT) {
-        m.bus.memory_image[address] = value;
+        bus_of(m).memory_image[address] = value;
         return;
     }
-    m.bus.slots[slot].type->expansion_write(m, slot, address, value);
+    bus_of(m).slots[slot].type->expansion_write(m, slot, address, value);
 }
 
 } // namespace
@@ -61,7 +61,7 @@ bool steady_read(const Bus& bus, uint16_t address) {
 }
 
 void install_initial_page_map(Machine& m) {
-    auto& bus = m.bus;
+    auto& bus = bus_of(m);
     for (int page = 0; page < 256; ++page) {
         bus.page_read_handlers[page] = memory_read;
         bus.page_write_handlers[page] = memory_write;

@@ -11,7 +11,8 @@ struct Machine;
 
 struct CardType {
     const char* name;
-    void (*init)(Machine& m, int slot);
+    // Returns a fatal start-up error code, or NO_CARD_ERROR.
+    uint8_t (*init)(Machine& m, int slot);
     void (*reserved)();
     uint8_t (*io_read)(Machine& m, int slot, uint16_t address);
     void (*io_write)(Machine& m, int slot, uint16_t address, uint8_t value);
@@ -27,8 +28,10 @@ constexpr uint16_t slot_rom_page(int slot) {
     return static_cast<uint16_t>(0xC000 + 256 * slot);
 }
 
-// Calls init of slots 0-7 in order.
-void slot_init_all(Machine& m);
+constexpr uint8_t NO_CARD_ERROR = 0xFF;
+
+// Calls init of slots 0-7 in order; stops at the first card that fails, with its error.
+uint8_t slot_init_all(Machine& m);
 
 // Operations that several card types share.
 void card_no_op();

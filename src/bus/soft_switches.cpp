@@ -1,6 +1,6 @@
 #include "bus/soft_switches.h"
 
-#include "machine/machine.h"
+#include "bus/bus_state.h"
 
 namespace kelvaron {
 
@@ -11,7 +11,7 @@ uint8_t open_bus_read(Machine&, uint16_t address) {
 void ignore_write(Machine&, uint16_t, uint8_t) {}
 
 void install_soft_switches(Machine& m) {
-    auto& bus = m.bus;
+    auto& bus = bus_of(m);
     for (int n = 0; n < 128; ++n) {
         bus.c0_read_handlers[n] = open_bus_read;
         bus.c0_write_handlers[n] = ignore_write;

@@ -1,9 +1,9 @@
 // The small adapter operations the display is built from, on the path in use.
 #pragma once
 
-#include "machine/machine.h"
 #include "adapter/adapter.h"
-#include "shell/settings.h"
+#include "machine/machine.h"
+#include "machine/settings.h"
 
 #include <cstdint>
 

@@ -9,8 +9,8 @@ namespace kelvaron {
 struct Machine;
 
 // Chooses the adapter path, installs the display's page and switch handlers and brings up
-// the Apple screen.
-void display_init(Machine& m);
+// the Apple screen; false when the host has no display to show it on.
+bool display_init(Machine& m);
 
 // The display's page and switch handlers for the path the settings name (DF_EGA); display_init
 // installs them, and a restored machine again.

@@ -13,7 +13,6 @@
 
 #include "bus/soft_switches.h"
 #include "platform/platform.h"
-#include "shell/shutdown.h"
 
 namespace kelvaron {
 namespace {
@@ -301,8 +300,8 @@ void ega_mode_setup(Machine& m) {
 // --- the display's public operations
 // ----------------------------------------------------------------
 
-void display_init(Machine& m) {
-    if (!m.platform.open_display()) shutdown(m, EXIT_FATAL_ERROR);
+bool display_init(Machine& m) {
+    if (!m.platform.open_display()) return false;
     AdapterUpdate update(m.adapter);
     detect(m);
     install_video_handlers(m);
@@ -315,6 +314,7 @@ void display_init(Machine& m) {
         cga_mode_setup(m);
     }
     m.settings.set_display_flag(DF_VIDEO_SET);
+    return true;
 }
 
 void install_video_handlers(Machine& m) {

@@ -1,6 +1,6 @@
-// The whole emulated machine: every device's state in one object, the display adapter
-// among them, so a test builds a fresh Apple ][+ in one line and nothing leaks between runs.
-// Devices reach the host only through the Platform reference.
+// The whole emulated machine: every device's state in one object, the display adapter and
+// each slot's card among them, so a test builds a fresh Apple ][+ in one line and nothing
+// leaks between runs. Devices reach the host only through the Platform reference.
 #pragma once
 
 #include "adapter/adapter.h"
@@ -11,15 +11,22 @@
 #include "cpu/processor.h"
 #include "cpu/processor_state.h"
 #include "display/display_state.h"
-#include "pc/pc_state.h"
 #include "machine/events.h"
 #include "machine/machine_config.h"
-#include "panels/panel_state.h"
-#include "shell/settings.h"
+#include "machine/panel_state.h"
+#include "machine/run_state.h"
+#include "machine/settings.h"
+#include "pc/pc_state.h"
+
+#include <array>
+#include <variant>
 
 namespace kelvaron {
 
 class Platform;
+
+// A slot's card state, of the type the configuration put in the slot.
+using CardState = std::variant<std::monostate, LanguageCardState, SerialCardState, DiskState>;
 
 struct Machine {
     explicit Machine(Platform& host, const MachineConfig& config = {});
@@ -38,14 +45,31 @@ struct Machine {
     Bus bus;
     DisplayState display;
     PcState pc;
-    DiskState disk;
-    LanguageCardState language_card;
-    SerialCardState serial_card;
+    std::array<CardState, SLOT_COUNT> cards;
     PanelState panels;
+    RunState run;
     bool shutdown_done = false;
 };
 
 // The processor's reset, from the vector in the memory image.
 void reset(Machine& m);
+
+// The card state of a slot, or null when the slot holds another card.
+template <class State> State* card_in(Machine& m, int slot) {
+    return std::get_if<State>(&m.cards[slot]);
+}
+template <class State> const State* card_in(const Machine& m, int slot) {
+    return std::get_if<State>(&m.cards[slot]);
+}
+
+// The Disk II the control panel, the window title and the drive settings speak of.
+constexpr int DISK_SLOT = 6;
+// The Disk II in DISK_SLOT; every configuration a host makes has one there.
+DiskState& main_disk(Machine& m);
+const DiskState& main_disk(const Machine& m);
+
+// The first Language Card and the first serial card, or null.
+LanguageCardState* language_card_state(Machine& m);
+SerialCardState* serial_card_state(Machine& m);
 
 } // namespace kelvaron

@@ -1,20 +1,10 @@
-// What shapes the machine before it starts: the adapter it has and where its files are.
+// What shapes the machine before it starts: its adapter, the card in each slot and where its
+// files are. Hosts fill it in through the facade (machine/emulator.h), which defines it.
 #pragma once
 
-#include "adapter/adapter_kind.h"
-
-#include <array>
-#include <string>
+#include "machine/emulator.h"
 
 namespace kelvaron {
-
-struct MachineConfig {
-    AdapterChoice adapter = AdapterChoice::ega;
-    // The folder of iip.img, dsk.img and ser.img; empty: the current folder.
-    std::string rom_folder;
-    // The images of drive 1 and drive 2 in place of the default names; empty: the default.
-    std::array<std::string, 2> disk_images;
-};
 
 // The default configuration with another adapter.
 inline MachineConfig with_adapter(AdapterChoice adapter) {

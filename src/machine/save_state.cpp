@@ -4,12 +4,13 @@
 #include "cards/disk/drives.h"
 #include "cards/language/language_card.h"
 #include "display/display.h"
-#include "pc/keyboard.h"
 #include "machine/apple_devices.h"
 #include "machine/machine.h"
+#include "machine/run_loop.h"
 #include "machine/state_disks.h"
 #include "machine/state_file.h"
 #include "machine/state_sections.h"
+#include "pc/keyboard.h"
 #include "platform/platform.h"
 #include "shell/banner.h"
 
@@ -25,10 +26,65 @@ StateOutcome failure(std::string reason) {
     return {std::move(reason), {}};
 }
 
+bool card_started(const CardState& state) {
+    if (auto* lc = std::get_if<LanguageCardState>(&state)) return lc->lc_ram && lc->lc_rom_copy;
+    if (auto* disk = std::get_if<DiskState>(&state)) return disk->initialised;
+    return true;
+}
+
 // What the start-up sets up and a state only fills in.
 bool started(const Machine& m) {
-    return m.bus.memory_image && m.language_card.lc_ram && m.language_card.lc_rom_copy &&
-           m.disk.initialised && m.settings.has_display_flag(DF_VIDEO_SET) && !m.shutdown_done;
+    return m.bus.memory_image && std::all_of(m.cards.begin(), m.cards.end(), card_started) &&
+           m.settings.has_display_flag(DF_VIDEO_SET) && !m.shutdown_done;
+}
+
+Card card_kind(const CardState& state) {
+    if (std::holds_alternative<LanguageCardState>(state)) return Card::language_card;
+    if (std::holds_alternative<SerialCardState>(state)) return Card::super_serial_card;
+    if (std::holds_alternative<DiskState>(state)) return Card::disk_ii;
+    return Card::empty;
+}
+
+const char* card_name(Card card) {
+    switch (card) {
+    case Card::empty: return "no card";
+    case Card::language_card: return "a Language Card";
+    case Card::super_serial_card: return "a Super Serial Card";
+    case Card::disk_ii: return "a Disk II controller";
+    }
+    return "an unknown card";
+}
+
+void capture_disk(const DiskState& disk, SavedDisk& s) {
+    s.timing = disk.timing;
+    s.selected_drive = static_cast<uint8_t>(disk.controller.selected_drive);
+    s.image_format_setting = disk.image_format_setting;
+    s.image_name_buffer = disk.image_name_buffer;
+    for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
+        const DiskDrive& d = disk.controller.drives[drive];
+        s.drives[drive].drive = d;
+        s.drives[drive].nibbles = {d.nibble_buffer, NIBBLE_BUFFER_SIZE};
+    }
+}
+
+void capture_slot(const CardState& state, SavedSlot& s) {
+    s.card = card_kind(state);
+    if (auto* lc = std::get_if<LanguageCardState>(&state)) {
+        s.language_card.switches = {lc->lc_last_switch, lc->lc_write_enabled, lc->lc_ram_mapped,
+                                    lc->lc_write_bank, lc->lc_write_set};
+        s.language_card.ram = {lc->lc_ram.get(), LC_RAM_SIZE};
+        s.language_card.rom_copy = {lc->lc_rom_copy.get(), LC_ROM_COPY_SIZE};
+    } else if (auto* card = std::get_if<SerialCardState>(&state)) {
+        s.serial = {card->ssc_control,
+                    card->ssc_command,
+                    card->ssc_modem_mask,
+                    card->ssc_switches_1,
+                    card->ssc_switches_2,
+                    static_cast<uint8_t>(card->expansion_rom_slot),
+                    card->uart};
+    } else if (auto* disk = std::get_if<DiskState>(&state)) {
+        capture_disk(*disk, s.disk);
+    }
 }
 
 const char* adapter_name(uint8_t kind) {
@@ -49,36 +105,55 @@ void capture(Machine& m, SavedMachine& s) {
     s.cpu = m.cpu;
     s.events = m.events;
     s.settings = m.settings;
-    s.timer_clock = m.platform.timer_clock(m);
+    s.timer_clock = saved_timer_clock(m);
     s.memory = {m.bus.memory_image, MEMORY_IMAGE_SIZE};
     s.current_expansion_slot = static_cast<uint8_t>(m.bus.current_expansion_slot);
     s.display = m.display;
     s.adapter = m.adapter.registers();
     s.adapter_memory = m.adapter.memory();
     s.pc = m.pc;
-    const LanguageCardState& lc = m.language_card;
-    s.language_card = {lc.lc_last_switch, lc.lc_write_enabled, lc.lc_ram_mapped, lc.lc_write_bank,
-                       lc.lc_write_set};
-    s.language_card_ram = {lc.lc_ram.get(), LC_RAM_SIZE};
-    s.language_card_rom_copy = {lc.lc_rom_copy.get(), LC_ROM_COPY_SIZE};
     s.panels = m.panels;
-    s.disk_timing = m.disk.timing;
-    s.selected_drive = static_cast<uint8_t>(m.disk.controller.selected_drive);
-    s.image_format_setting = m.disk.image_format_setting;
-    s.image_name_buffer = m.disk.image_name_buffer;
+    for (int slot = 0; slot < SLOT_COUNT; ++slot)
+        capture_slot(m.cards[slot], s.slots[slot]);
+}
+
+void restore_disk(DiskState& disk, const SavedDisk& s) {
+    disk.timing = s.timing;
+    disk.controller.selected_drive = s.selected_drive;
+    disk.image_format_setting = s.image_format_setting;
+    disk.image_name_buffer = s.image_name_buffer;
     for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
-        const DiskDrive& d = m.disk.controller.drives[drive];
-        s.drives[drive].drive = d;
-        s.drives[drive].nibbles = {d.nibble_buffer, NIBBLE_BUFFER_SIZE};
+        DiskDrive& d = disk.controller.drives[drive];
+        uint8_t* const buffer = d.nibble_buffer;
+        d = s.drives[drive].drive;
+        d.nibble_buffer = buffer;
+        d.file = NO_FILE;
+        copy_into(buffer, s.drives[drive].nibbles);
     }
-    const SerialCardState& card = m.serial_card;
-    s.serial = {card.ssc_control,
-                card.ssc_command,
-                card.ssc_modem_mask,
-                card.ssc_switches_1,
-                card.ssc_switches_2,
-                static_cast<uint8_t>(card.expansion_rom_slot),
-                card.uart};
+}
+
+void restore_slot(Machine& m, CardState& state, const SavedSlot& s) {
+    if (auto* lc = std::get_if<LanguageCardState>(&state)) {
+        lc->lc_last_switch = s.language_card.switches.last_switch;
+        lc->lc_write_enabled = s.language_card.switches.write_enabled;
+        lc->lc_ram_mapped = s.language_card.switches.ram_mapped;
+        lc->lc_write_bank = s.language_card.switches.write_bank;
+        lc->lc_write_set = s.language_card.switches.write_set;
+        copy_into(lc->lc_ram.get(), s.language_card.ram);
+        copy_into(lc->lc_rom_copy.get(), s.language_card.rom_copy);
+    } else if (auto* card = std::get_if<SerialCardState>(&state)) {
+        card->ssc_control = s.serial.control;
+        card->ssc_command = s.serial.command;
+        card->ssc_modem_mask = s.serial.modem_mask;
+        card->ssc_switches_1 = s.serial.switches_1;
+        card->ssc_switches_2 = s.serial.switches_2;
+        card->expansion_rom_slot = s.serial.expansion_rom_slot;
+        card->uart = s.serial.uart;
+        card->uart.host_configured = false;
+        uart_push_settings(card->uart, m.platform.serial_device(), m.cpu.emulated_cycles);
+    } else if (auto* disk = std::get_if<DiskState>(&state)) {
+        restore_disk(*disk, s.disk);
+    }
 }
 
 // The handler tables as the machine's construction and start-up leave them, for the restored
@@ -102,37 +177,9 @@ void restore(Machine& m, const SavedMachine& s) {
     m.adapter.restore_registers(s.adapter);
     copy_into(m.adapter.memory().data(), s.adapter_memory);
     m.pc = s.pc;
-    LanguageCardState& lc = m.language_card;
-    lc.lc_last_switch = s.language_card.last_switch;
-    lc.lc_write_enabled = s.language_card.write_enabled;
-    lc.lc_ram_mapped = s.language_card.ram_mapped;
-    lc.lc_write_bank = s.language_card.write_bank;
-    lc.lc_write_set = s.language_card.write_set;
-    copy_into(lc.lc_ram.get(), s.language_card_ram);
-    copy_into(lc.lc_rom_copy.get(), s.language_card_rom_copy);
     m.panels = s.panels;
-    m.disk.timing = s.disk_timing;
-    m.disk.controller.selected_drive = s.selected_drive;
-    m.disk.image_format_setting = s.image_format_setting;
-    m.disk.image_name_buffer = s.image_name_buffer;
-    for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
-        DiskDrive& d = m.disk.controller.drives[drive];
-        uint8_t* const buffer = d.nibble_buffer;
-        d = s.drives[drive].drive;
-        d.nibble_buffer = buffer;
-        d.file = NO_FILE;
-        copy_into(buffer, s.drives[drive].nibbles);
-    }
-    SerialCardState& card = m.serial_card;
-    card.ssc_control = s.serial.control;
-    card.ssc_command = s.serial.command;
-    card.ssc_modem_mask = s.serial.modem_mask;
-    card.ssc_switches_1 = s.serial.switches_1;
-    card.ssc_switches_2 = s.serial.switches_2;
-    card.expansion_rom_slot = s.serial.expansion_rom_slot;
-    card.uart = s.serial.uart;
-    card.uart.host_configured = false;
-    uart_push_settings(card.uart, m.platform.serial_device(), m.cpu.emulated_cycles);
+    for (int slot = 0; slot < SLOT_COUNT; ++slot)
+        restore_slot(m, m.cards[slot], s.slots[slot]);
 }
 
 // The whole file, or nothing with the reason.
@@ -170,8 +217,13 @@ std::optional<std::vector<uint8_t>> read_file(Platform& platform, const std::str
 StateOutcome encode_state(Machine& m, std::vector<uint8_t>& file) {
     if (!started(m)) return failure("the machine has not started");
     SavedMachine saved;
-    if (std::string problem = prepare_drives_for_saving(m, saved.drives); !problem.empty())
-        return failure(problem);
+    // The tracks written back first: that changes the drives' status, which the state holds.
+    for (int slot = 0; slot < SLOT_COUNT; ++slot)
+        if (DiskState* disk = card_in<DiskState>(m, slot))
+            if (std::string problem =
+                    prepare_drives_for_saving(m, *disk, saved.slots[slot].disk.drives);
+                !problem.empty())
+                return failure(problem);
     capture(m, saved);
     StateWriter writer({STATE_FORMAT_VERSION, static_cast<uint8_t>(m.adapter.kind()),
                         m.settings.start_options, std::string(PROGRAM_VERSION)});
@@ -197,17 +249,26 @@ StateOutcome decode_state(Machine& m, std::span<const uint8_t> file) {
     }
     if (std::string problem = impossible_values(saved); !problem.empty())
         return failure("impossible values (" + problem + ")");
+    for (int slot = 0; slot < SLOT_COUNT; ++slot)
+        if (saved.slots[slot].card != card_kind(m.cards[slot]))
+            return failure("saved with " + std::string(card_name(saved.slots[slot].card)) +
+                           " in slot " + std::to_string(slot) + ", this machine has " +
+                           card_name(card_kind(m.cards[slot])));
     if (!started(m)) return failure("the machine has not started");
 
     // The machine's own images keep what was written to them.
     disk_close_all(m);
     restore(m, saved);
     StateOutcome outcome;
-    for (int drive = 0; drive < DRIVE_COUNT; ++drive)
-        if (std::string note = reopen_image(m, drive, saved.drives[drive]); !note.empty())
-            outcome.notes.push_back(note);
+    for (int slot = 0; slot < SLOT_COUNT; ++slot)
+        if (DiskState* disk = card_in<DiskState>(m, slot))
+            for (int drive = 0; drive < DRIVE_COUNT; ++drive)
+                if (std::string note =
+                        reopen_image(m, *disk, slot, drive, saved.slots[slot].disk.drives[drive]);
+                    !note.empty())
+                    outcome.notes.push_back(note);
     set_keyboard_leds(m);
-    m.platform.time_line_restored(m, saved.timer_clock);
+    time_line_restored(m, saved.timer_clock);
     return outcome;
 }
 
@@ -215,7 +276,9 @@ StateOutcome save_state(Machine& m, const std::string& path) {
     std::vector<uint8_t> file;
     StateOutcome outcome = encode_state(m, file);
     if (outcome.ok() && !m.platform.file_replace(path, file.data(), file.size()))
-        outcome.error = "cannot write the file";
+        outcome.error = m.platform.file_kind(path) == FileKind::other
+                            ? "it is not a regular file, and is left alone"
+                            : "cannot write the file";
     return outcome;
 }
 

@@ -9,11 +9,11 @@
 #include "cards/serial/serial_card_state.h"
 #include "cpu/processor_state.h"
 #include "display/display_state.h"
-#include "pc/pc_state.h"
 #include "machine/events.h"
-#include "panels/panel_state.h"
-#include "platform/platform.h"
-#include "shell/settings.h"
+#include "machine/panel_state.h"
+#include "machine/run_state.h"
+#include "machine/settings.h"
+#include "pc/pc_state.h"
 
 #include <array>
 #include <cstdint>
@@ -52,6 +52,29 @@ struct SavedSerialCard {
     UartState uart;
 };
 
+// The Disk II controller and its drives.
+struct SavedDisk {
+    DiskTiming timing;
+    uint8_t selected_drive = 0;
+    std::array<uint8_t, DRIVE_COUNT> image_format_setting{};
+    std::array<char, IMAGE_NAME_BUFFER_SIZE> image_name_buffer{};
+    std::array<SavedDrive, DRIVE_COUNT> drives;
+};
+
+struct SavedLanguageCard {
+    LanguageCardSwitches switches;
+    std::span<const uint8_t> ram;
+    std::span<const uint8_t> rom_copy;
+};
+
+// A slot: the card type it held and that card's state.
+struct SavedSlot {
+    Card card = Card::empty;
+    SavedLanguageCard language_card;
+    SavedSerialCard serial;
+    SavedDisk disk;
+};
+
 struct SavedMachine {
     ProcessorState cpu;
     EventState events;
@@ -66,20 +89,9 @@ struct SavedMachine {
     std::span<const uint8_t> adapter_memory;
 
     PcState pc;
-
-    LanguageCardSwitches language_card;
-    std::span<const uint8_t> language_card_ram;
-    std::span<const uint8_t> language_card_rom_copy;
-
     PanelState panels;
 
-    DiskTiming disk_timing;
-    uint8_t selected_drive = 0;
-    std::array<uint8_t, DRIVE_COUNT> image_format_setting{};
-    std::array<char, IMAGE_NAME_BUFFER_SIZE> image_name_buffer{};
-    std::array<SavedDrive, DRIVE_COUNT> drives;
-
-    SavedSerialCard serial;
+    std::array<SavedSlot, SLOT_COUNT> slots;
 };
 
 } // namespace kelvaron

@@ -41,15 +41,23 @@ void leave_empty(DiskDrive& d) {
     d.file = NO_FILE;
 }
 
+// "Drive 1" of the main controller, "Slot 5 drive 1" of another.
+std::string drive_words(int slot, int drive) {
+    const std::string number = std::to_string(drive + 1);
+    if (slot == DISK_SLOT) return "Drive " + number;
+    return "Slot " + std::to_string(slot) + " drive " + number;
+}
+
 } // namespace
 
-std::string prepare_drives_for_saving(Machine& m, std::array<SavedDrive, DRIVE_COUNT>& saved) {
+std::string prepare_drives_for_saving(Machine& m, DiskState& disk,
+                                      std::array<SavedDrive, DRIVE_COUNT>& saved) {
     for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
-        const DiskDrive& d = m.disk.controller.drives[drive];
+        const DiskDrive& d = disk.controller.drives[drive];
         saved[drive].image_open = d.file != NO_FILE;
         if (!saved[drive].image_open) continue;
         const uint8_t dirty = DS_TRACK_LOADED | DS_TRACK_MODIFIED;
-        if ((d.status & dirty) == dirty) write_back_track(m, drive);
+        if ((d.status & dirty) == dirty) write_back_track(m, disk, drive);
         const std::optional<ImageDigest> measured = digest(m.platform, d.file);
         if (!measured) return "the image of drive " + std::to_string(drive + 1) + " cannot be read";
         saved[drive].image_size = measured->size;
@@ -58,15 +66,16 @@ std::string prepare_drives_for_saving(Machine& m, std::array<SavedDrive, DRIVE_C
     return {};
 }
 
-std::string reopen_image(Machine& m, int drive, const SavedDrive& saved) {
-    DiskDrive& d = m.disk.controller.drives[drive];
+std::string reopen_image(Machine& m, DiskState& disk, int slot, int drive,
+                         const SavedDrive& saved) {
+    DiskDrive& d = disk.controller.drives[drive];
     d.file = NO_FILE;
     if (!saved.image_open) return {};
     const std::string name(d.image_name.data());
-    const std::string left_empty = "Drive " + std::to_string(drive + 1) + " left empty: " + name;
+    const std::string left_empty = drive_words(slot, drive) + " left empty: " + name;
     // As the drive opens an image: under its lock, which another program may hold by now.
     bool read_only = (d.status & DS_WRITE_PROTECTED) != 0;
-    const int handle = open_image_handle(m, drive, name, read_only);
+    const int handle = open_image_handle(m, disk, drive, name, read_only);
     if (handle < 0) {
         leave_empty(d);
         if (!m.platform.file_attributes(name)) return left_empty + " is missing";
@@ -81,7 +90,7 @@ std::string reopen_image(Machine& m, int drive, const SavedDrive& saved) {
     if (read_only) d.status |= DS_WRITE_PROTECTED;
     d.file = handle;
     // The image's type gives its layout again (a 2IMG header, a WOZ image's tracks).
-    apply_image_type(m, drive, image_type_for_name(name));
+    apply_image_type(m, disk, drive, image_type_for_name(name));
     return {};
 }
 

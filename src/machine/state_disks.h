@@ -15,10 +15,11 @@ struct Machine;
 
 // Writes back the modified tracks and fills in the image fields of saved; returns the reason
 // when an image cannot be read, else nothing.
-std::string prepare_drives_for_saving(Machine& m, std::array<SavedDrive, DRIVE_COUNT>& saved);
+std::string prepare_drives_for_saving(Machine& m, DiskState& disk,
+                                      std::array<SavedDrive, DRIVE_COUNT>& saved);
 
 // Opens the drive's image as the state had it open, after the drive's record has been restored;
 // returns the line that says why the drive was left empty instead, else nothing.
-std::string reopen_image(Machine& m, int drive, const SavedDrive& saved);
+std::string reopen_image(Machine& m, DiskState& disk, int slot, int drive, const SavedDrive& saved);
 
 } // namespace kelvaron

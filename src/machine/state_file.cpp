@@ -84,7 +84,11 @@ StateReader::StateReader(std::span<const uint8_t> file) {
         throw StateFormatError("saved in format " + std::to_string(header_.format_version) +
                                " by a newer Kelvaron; this one reads format " +
                                std::to_string(STATE_FORMAT_VERSION));
-    if (header_.format_version == 0) throw StateFormatError("unknown format version 0");
+    if (header_.format_version < STATE_FORMAT_VERSION)
+        throw StateFormatError("saved in format " + std::to_string(header_.format_version) +
+                               " by an older Kelvaron, which kept the cards in fixed places; "
+                               "this one reads format " +
+                               std::to_string(STATE_FORMAT_VERSION) + " only");
     const uint32_t size = get32(file, SIZE_OFFSET);
     if (size != file.size())
         throw StateFormatError("the file has " + std::to_string(file.size()) +

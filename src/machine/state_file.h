@@ -18,7 +18,7 @@ namespace kelvaron {
 
 constexpr std::array<uint8_t, 8> STATE_MAGIC{'K', 'V', 'S', 'T', 'A', 'T', 'E', 0x1A};
 // Raised whenever a reader of the previous version would misread a file of this one.
-constexpr uint16_t STATE_FORMAT_VERSION = 1;
+constexpr uint16_t STATE_FORMAT_VERSION = 2;
 constexpr std::size_t STATE_HEADER_SIZE = 32;
 constexpr std::size_t SECTION_HEADER_SIZE = 8;
 constexpr std::size_t STATE_CRC_SIZE = 4;

@@ -23,7 +23,7 @@ static_assert(field_count<Bus>() == 11, "a bus member is not in the state");
 static_assert(field_count<DisplayState>() == 5, "a display member is not in the state");
 static_assert(field_count<AdapterRegisters>() == 13, "an adapter register is not in the state");
 static_assert(field_count<PcState>() == 3, "a host device is not in the state");
-static_assert(field_count<KeyboardState>() == 1, "a keyboard member is not in the state");
+static_assert(field_count<KeyboardState>() == 4, "a keyboard member is not in the state");
 static_assert(field_count<TimerState>() == 5, "a timer member is not in the state");
 static_assert(field_count<JoystickState>() == 14, "a joystick member is not in the state");
 static_assert(field_count<LanguageCardState>() == 7, "a Language Card member is not in the state");
@@ -88,6 +88,14 @@ template <class Io> void adapter(Io& io, AdapterRegisters& r) {
     io.number(r.miscellaneous);
 }
 
+template <class Io> void keyboard(Io& io, KeyboardState& k) {
+    io.number(k.keyboard_state);
+    io.flag(k.panel_type_ahead);
+    for (uint8_t& key : k.type_ahead)
+        io.number(key);
+    io.number(k.type_ahead_count);
+}
+
 template <class Io> void timer(Io& io, TimerState& t) {
     io.number(t.tick_accumulator);
     io.number(t.spinner_countdown);
@@ -114,15 +122,15 @@ template <class Io> void joystick(Io& io, JoystickState& j) {
     io.number(j.joy_held);
 }
 
-template <class Io> void language_card(Io& io, SavedMachine& s) {
-    LanguageCardSwitches& lc = s.language_card;
+template <class Io> void language_card(Io& io, SavedLanguageCard& s) {
+    LanguageCardSwitches& lc = s.switches;
     io.number(lc.last_switch);
     io.flag(lc.write_enabled);
     io.flag(lc.ram_mapped);
     io.number(lc.write_bank);
     io.number(lc.write_set);
-    io.block(s.language_card_ram, LC_RAM_SIZE);
-    io.block(s.language_card_rom_copy, LC_ROM_COPY_SIZE);
+    io.block(s.ram, LC_RAM_SIZE);
+    io.block(s.rom_copy, LC_ROM_COPY_SIZE);
 }
 
 template <class Io> void panels(Io& io, PanelState& p) {
@@ -136,15 +144,19 @@ template <class Io> void panels(Io& io, PanelState& p) {
     io.number(p.spinner_seen);
 }
 
-template <class Io> void disk(Io& io, SavedMachine& s) {
+template <class Io> void drive(Io& io, SavedDrive& saved);
+
+template <class Io> void disk(Io& io, SavedDisk& s) {
     io.number(s.selected_drive);
-    io.number(s.disk_timing.disk_speed_slow);
-    io.number(s.disk_timing.disk_cycle_accumulator);
-    io.number(s.disk_timing.disk_nibble_periods);
-    io.number(s.disk_timing.disk_nibble_due);
+    io.number(s.timing.disk_speed_slow);
+    io.number(s.timing.disk_cycle_accumulator);
+    io.number(s.timing.disk_nibble_periods);
+    io.number(s.timing.disk_nibble_due);
     io.number(s.image_format_setting[0]);
     io.number(s.image_format_setting[1]);
     io.chars(s.image_name_buffer);
+    for (SavedDrive& saved : s.drives)
+        drive(io, saved);
 }
 
 template <class Io> void drive(Io& io, SavedDrive& saved) {
@@ -193,6 +205,17 @@ template <class Io> void serial_card(Io& io, SavedSerialCard& c) {
     io.number(u.bytes_received);
 }
 
+// A slot's card type, then that card's fields.
+template <class Io> void slot(Io& io, SavedSlot& s) {
+    io.choice(s.card, Card::disk_ii);
+    switch (s.card) {
+    case Card::empty: break;
+    case Card::language_card: language_card(io, s.language_card); break;
+    case Card::super_serial_card: serial_card(io, s.serial); break;
+    case Card::disk_ii: disk(io, s.disk); break;
+    }
+}
+
 // The file's order. A section added later comes with a raised STATE_FORMAT_VERSION and is
 // read only from files of that version on, so that older files still load (their machines
 // keep that device's power-on state).
@@ -212,15 +235,14 @@ template <class Io> void sections(Io& io, SavedMachine& s) {
     io.section("DISP", [&] { display(io, s.display); });
     io.section("ADPT", [&] { adapter(io, s.adapter); });
     io.section("AMEM", [&] { io.block(s.adapter_memory, ADAPTER_MEMORY_SIZE); });
-    io.section("KEYB", [&] { io.number(s.pc.keyboard.keyboard_state); });
+    io.section("KEYB", [&] { keyboard(io, s.pc.keyboard); });
     io.section("TIMR", [&] { timer(io, s.pc.timer); });
     io.section("JOYS", [&] { joystick(io, s.pc.joystick); });
-    io.section("LCRD", [&] { language_card(io, s); });
     io.section("PANL", [&] { panels(io, s.panels); });
-    io.section("DISK", [&] { disk(io, s); });
-    io.section("DRV1", [&] { drive(io, s.drives[0]); });
-    io.section("DRV2", [&] { drive(io, s.drives[1]); });
-    io.section("SSC ", [&] { serial_card(io, s.serial); });
+    for (int n = 0; n < SLOT_COUNT; ++n) {
+        const SectionTag tag{'S', 'L', 'T', static_cast<char>('0' + n), '\0'};
+        io.section(tag, [&] { slot(io, s.slots[n]); });
+    }
 }
 
 template <std::size_t N> bool terminated(const std::array<char, N>& text) {
@@ -247,6 +269,27 @@ std::string impossible_drive(const SavedDrive& saved, int number) {
         return drive + "sectors per track";
     if (saved.image_open != ((d.status & DS_DISK_PRESENT) != 0))
         return drive + "disk present without an image, or the other way round";
+    return {};
+}
+
+std::string impossible_slot(const SavedSlot& s) {
+    const LanguageCardSwitches& lc = s.language_card.switches;
+    if (s.card == Card::language_card &&
+        (lc.last_switch > 0x0F || (lc.write_bank != 1 && lc.write_bank != 2) ||
+         lc.write_set > LC_SET_B))
+        return "Language Card switches out of range";
+    if (s.card == Card::super_serial_card && s.serial.expansion_rom_slot > NO_SLOT)
+        return "serial expansion ROM slot out of range";
+    if (s.card != Card::disk_ii) return {};
+    const SavedDisk& disk = s.disk;
+    if (disk.selected_drive >= DRIVE_COUNT) return "selected drive out of range";
+    if (disk.image_format_setting[0] > FORMAT_NIBBLES ||
+        disk.image_format_setting[1] > FORMAT_NIBBLES)
+        return "unknown image format setting";
+    if (!terminated(disk.image_name_buffer)) return "name buffer without an end";
+    for (int drive = 0; drive < DRIVE_COUNT; ++drive)
+        if (std::string problem = impossible_drive(disk.drives[drive], drive + 1); !problem.empty())
+            return problem;
     return {};
 }
 
@@ -278,19 +321,11 @@ std::string impossible_values(const SavedMachine& s) {
     if (s.adapter.cursor_row >= TEXT_ROWS || s.adapter.cursor_column >= 80)
         return "cursor off the screen";
     if (s.pc.timer.spinner_index > 3) return "spinner out of range";
-    const LanguageCardSwitches& lc = s.language_card;
-    if (lc.last_switch > 0x0F || (lc.write_bank != 1 && lc.write_bank != 2) ||
-        lc.write_set > LC_SET_B)
-        return "Language Card switches out of range";
+    if (s.pc.keyboard.type_ahead_count > PANEL_TYPE_AHEAD) return "too many keys typed ahead";
     if (s.panels.drive >= DRIVE_COUNT) return "panel drive out of range";
-    if (s.serial.expansion_rom_slot > NO_SLOT) return "serial expansion ROM slot out of range";
-    if (s.selected_drive >= DRIVE_COUNT) return "selected drive out of range";
-    if (s.image_format_setting[0] > FORMAT_NIBBLES || s.image_format_setting[1] > FORMAT_NIBBLES)
-        return "unknown image format setting";
-    if (!terminated(s.image_name_buffer)) return "name buffer without an end";
-    for (int drive = 0; drive < DRIVE_COUNT; ++drive)
-        if (std::string problem = impossible_drive(s.drives[drive], drive + 1); !problem.empty())
-            return problem;
+    for (int n = 0; n < SLOT_COUNT; ++n)
+        if (std::string problem = impossible_slot(s.slots[n]); !problem.empty())
+            return "slot " + std::to_string(n) + ": " + problem;
     return {};
 }
 

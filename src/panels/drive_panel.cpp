@@ -4,8 +4,11 @@
 #include "cards/disk/drives.h"
 #include "display/display.h"
 #include "machine/machine.h"
+#include "machine/run_loop.h"
 #include "panels/panel_texts.h"
 #include "panels/panels.h"
+#include "platform/file_names.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,9 +42,10 @@ void fill_name_field(char* field, const char* name) {
 std::string drive_panel_text(const Machine& m, int drive) {
     std::string text(DRIVE_PANEL_TEXT);
     text[DRIVE_PANEL_DIGIT] = static_cast<char>('1' + drive);
-    const char* word = m.disk.image_format_setting[drive] == FORMAT_SECTORS ? "NYBBLE" : "NORMAL";
+    const char* word =
+        main_disk(m).image_format_setting[drive] == FORMAT_SECTORS ? "NYBBLE" : "NORMAL";
     text.replace(DRIVE_PANEL_TYPE_WORD, 6, word);
-    const auto& name = m.disk.image_name_buffer;
+    const auto& name = main_disk(m).image_name_buffer;
     const std::string bounded(name.data(), ::strnlen(name.data(), name.size()));
     fill_name_field(&text[DRIVE_PANEL_NAME_FIELD], bounded.c_str());
     return text;
@@ -51,8 +55,20 @@ namespace {
 
 void show_drive_panel(Machine& m) {
     m.panels.screen = PanelScreen::drive;
-    get_image_name(m, m.panels.drive);
+    get_image_name(m, main_disk(m), m.panels.drive);
     dos_display_string(m, drive_panel_text(m, m.panels.drive));
+}
+
+// A name that opens no file leaves the drive empty, as on DOS; the user learns why.
+void report_failed_open(Machine& m, int drive) {
+    const DiskDrive& d = main_disk(m).controller.drives[drive];
+    if (d.file != NO_FILE) return;
+    const std::string typed(d.image_name.data());
+    const std::string why = why_not_opened(name_in_any_case(typed));
+    if (why.empty()) return;
+    notify(m, {Notification::Kind::image_refused, DISK_SLOT, drive, typed,
+               "Drive " + std::to_string(drive + 1) + ": disk image \"" + typed +
+                   "\" cannot be opened: " + why});
 }
 
 } // namespace
@@ -61,9 +77,9 @@ void open_drive_panel(Machine& m, int drive) {
     m.panels.drive = static_cast<uint8_t>(drive);
     // Without a started controller there is no file to close or open; only the name and the
     // type are kept for later.
-    m.panels.drive_files = m.disk.initialised;
+    m.panels.drive_files = main_disk(m).initialised;
     dos_display_string(m, PLEASE_WAIT_TEXT);
-    if (m.panels.drive_files) close_image(m, drive);
+    if (m.panels.drive_files) close_image(m, main_disk(m), drive);
     show_drive_panel(m);
 }
 
@@ -71,11 +87,14 @@ void drive_panel_key(Machine& m, uint8_t key) {
     const int drive = m.panels.drive;
     switch (key) {
     case KEY_ESCAPE:
-        if (m.panels.drive_files) open_image(m, drive);
+        if (m.panels.drive_files) {
+            open_image(m, main_disk(m), drive);
+            report_failed_open(m, drive);
+        }
         show_main_panel(m);
         return;
     case '1': open_name_editor(m); return;
-    case '2': m.disk.image_format_setting[drive] ^= 1; break;
+    case '2': main_disk(m).image_format_setting[drive] ^= 1; break;
     default: break;
     }
     show_drive_panel(m);
@@ -83,7 +102,7 @@ void drive_panel_key(Machine& m, uint8_t key) {
 
 // The name editor's Return comes back here with the new name.
 void name_confirmed(Machine& m) {
-    set_image_name(m, m.panels.drive);
+    set_image_name(m, main_disk(m), m.panels.drive);
     show_drive_panel(m);
 }
 

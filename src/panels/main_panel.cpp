@@ -39,6 +39,7 @@ void leave(Machine& m) {
     set_keyboard_leds(m);
     console_leave(m);
     drop_waiting_key(m);
+    hold_keys_for_panel(m, false);
     m.events.pending_events &= static_cast<uint8_t>(~EV_PANEL);
     m.panels.screen = PanelScreen::closed;
 }
@@ -47,13 +48,14 @@ void leave(Machine& m) {
 
 std::string refresh_panel_texts(const Machine& m) {
     std::string text(MAIN_PANEL_TEXT);
-    const char* word = m.bus.disk_timing->disk_speed_slow ? "Fast" : "Slow";
+    const char* word = m.bus.disk_timing && m.bus.disk_timing->disk_speed_slow ? "Fast" : "Slow";
     text.replace(MAIN_PANEL_SPEED_WORD, 4, word);
     return text;
 }
 
 void open_main_panel(Machine& m) {
     console_enter(m);
+    hold_keys_for_panel(m, true);
     m.panels.saved_keyboard_state =
         static_cast<uint8_t>(m.pc.keyboard.keyboard_state & ~KS_DUAL_PAGE);
     show_main_panel(m);
@@ -68,11 +70,18 @@ void show_main_panel(Machine& m) {
 void main_panel_key(Machine& m, uint8_t key) {
     switch (key) {
     case KEY_ESCAPE: leave(m); return;
-    case '1': open_serial_panel(m); return;
-    case '2': open_drive_panel(m, 0); return;
-    case '3': open_drive_panel(m, 1); return;
+    // A machine built without the card an item speaks of ignores the item.
+    case '1':
+        if (serial_card_state(m)) return open_serial_panel(m);
+        break;
+    case '2':
+    case '3':
+        if (card_in<DiskState>(m, DISK_SLOT)) return open_drive_panel(m, key - '2');
+        break;
     case '4': power_cycle(m); break;
-    case '5': m.bus.disk_timing->disk_speed_slow ^= 1; break;
+    case '5':
+        if (m.bus.disk_timing) m.bus.disk_timing->disk_speed_slow ^= 1;
+        break;
     default: break;
     }
     show_main_panel(m);

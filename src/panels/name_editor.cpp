@@ -18,7 +18,7 @@ constexpr uint8_t KEY_RETURN = 0x0D;
 constexpr uint8_t KEY_BACKSPACE = 0x08;
 
 std::size_t name_length(const Machine& m) {
-    return ::strnlen(m.disk.image_name_buffer.data(), MAX_NAME_LENGTH);
+    return ::strnlen(main_disk(m).image_name_buffer.data(), MAX_NAME_LENGTH);
 }
 
 void print_window(Machine& m) {
@@ -40,7 +40,7 @@ void rebuild_window(Machine& m) {
     const std::size_t length = name_length(m);
     for (std::size_t i = 0; i < length; ++i) {
         std::memmove(line.data(), line.data() + 1, SPINNER_CELL);
-        line[SPINNER_CELL] = m.disk.image_name_buffer[i];
+        line[SPINNER_CELL] = main_disk(m).image_name_buffer[i];
     }
 }
 
@@ -68,7 +68,7 @@ void name_editor_show(Machine& m) {
 }
 
 void name_editor_key(Machine& m, uint8_t key) {
-    auto& name = m.disk.image_name_buffer;
+    auto& name = main_disk(m).image_name_buffer;
     const std::size_t length = name_length(m);
     if (key == KEY_RETURN) {
         if (length != 0) {

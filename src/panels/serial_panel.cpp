@@ -88,11 +88,11 @@ SerialPanelKey serial_panel_key(SerialCardState& card, uint8_t key) {
 void open_serial_panel(Machine& m) {
     m.panels.screen = PanelScreen::serial;
     keyboard_latch(m) &= 0x7F;
-    dos_display_string(m, serial_panel_text(m.serial_card));
+    dos_display_string(m, serial_panel_text(*serial_card_state(m)));
 }
 
 void serial_switches_key(Machine& m, uint8_t key) {
-    switch (serial_panel_key(m.serial_card, key)) {
+    switch (serial_panel_key(*serial_card_state(m), key)) {
     case SerialPanelKey::leave: show_main_panel(m); return;
     case SerialPanelKey::print_again: open_serial_panel(m); return;
     case SerialPanelKey::ignore: return;

@@ -29,11 +29,4 @@ void joystick_tick(Machine& m);
 // The calibration step: learns the range from the reading and scales it to 0-254.
 uint8_t calibrated_paddle(int16_t& cal_min, int16_t& cal_max, uint16_t reading);
 
-// A host controller's axis (-32768 left or up to 32767 right or down) as a positive reading
-// for the calibration: 1-1017, so that a full sweep learns divisor 4 and the paddle spans
-// 0-254 with the centre at 127.
-constexpr uint16_t controller_axis_reading(int axis) {
-    return static_cast<uint16_t>((axis + 32768) * 1016 / 65535 + 1);
-}
-
 } // namespace kelvaron

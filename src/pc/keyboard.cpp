@@ -7,8 +7,9 @@
 #include "machine/events.h"
 #include "machine/machine.h"
 #include "pc/keyboard_joystick.h"
-#include "pc/scan_codes.h"
+#include "platform/scan_codes.h"
 #include "platform/platform.h"
+#include "platform/scan_codes.h"
 
 namespace kelvaron {
 namespace {
@@ -154,7 +155,13 @@ bool fresh_make(Machine& m, uint8_t b) {
 }
 
 void store_key(Machine& m, uint8_t code) {
-    keyboard_latch(m) = static_cast<uint8_t>(code | 0x80);
+    uint8_t& latch = keyboard_latch(m);
+    KeyboardState& k = m.pc.keyboard;
+    if (k.panel_type_ahead && ((latch & 0x80) != 0 || k.type_ahead_count != 0)) {
+        if (k.type_ahead_count < k.type_ahead.size()) k.type_ahead[k.type_ahead_count++] = code;
+        return;
+    }
+    latch = static_cast<uint8_t>(code | 0x80);
 }
 
 // A keypad key outside keypad mode: the cursor keys give control codes, the others nothing.
@@ -240,6 +247,23 @@ void keyboard_byte(Machine& m, uint8_t b) {
     else if (is_make(b) && !m.settings.has_display_flag(DF_CONSOLE_KEYS))
         store_key(m, c);
     if (c != NO_KEY) m.events.prev_scancode = b;
+}
+
+void hold_keys_for_panel(Machine& m, bool hold) {
+    m.pc.keyboard.panel_type_ahead = hold;
+    m.pc.keyboard.type_ahead_count = 0;
+}
+
+bool next_panel_key(Machine& m) {
+    uint8_t& latch = keyboard_latch(m);
+    KeyboardState& k = m.pc.keyboard;
+    if ((latch & 0x80) != 0) return true;
+    if (k.type_ahead_count == 0) return false;
+    latch = static_cast<uint8_t>(k.type_ahead[0] | 0x80);
+    std::copy(k.type_ahead.begin() + 1, k.type_ahead.begin() + k.type_ahead_count,
+              k.type_ahead.begin());
+    --k.type_ahead_count;
+    return true;
 }
 
 void set_keyboard_leds(Machine& m) {

@@ -3,6 +3,7 @@
 #include "bus/soft_switches.h"
 
 #include "machine/machine.h"
+#include "machine/run_loop.h"
 #include "platform/platform.h"
 
 namespace kelvaron {
@@ -15,11 +16,11 @@ bool muted(Machine& m) {
 } // namespace
 
 void speaker_toggle(Machine& m) {
-    if (!muted(m)) m.platform.speaker_toggle(m.cpu.emulated_cycles);
+    if (!muted(m)) m.platform.speaker_toggle(virtual_now(m));
 }
 
 void speaker_click(Machine& m) {
-    if (!muted(m)) m.platform.speaker_click(m.cpu.emulated_cycles);
+    if (!muted(m)) m.platform.speaker_click(virtual_now(m));
 }
 
 void install_speaker_switches(Machine& m) {

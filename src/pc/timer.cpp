@@ -1,8 +1,8 @@
 #include "pc/timer.h"
 
-#include "pc/joystick.h"
 #include "machine/machine.h"
-#include "platform/platform.h"
+#include "machine/run_loop.h"
+#include "pc/joystick.h"
 
 namespace kelvaron {
 namespace {
@@ -20,13 +20,13 @@ void spinner_step(TimerState& timer) {
 } // namespace
 
 void hook_interrupts(Machine& m) {
-    m.platform.hook_timer(m);
+    hook_timer(m);
     m.settings.set_display_flag(DF_HOOKS_INSTALLED);
 }
 
 void unhook_interrupts(Machine& m) {
     if (!m.settings.has_display_flag(DF_HOOKS_INSTALLED)) return;
-    m.platform.unhook_timer();
+    unhook_timer(m);
 }
 
 void timer_tick(Machine& m) {

@@ -1,37 +1,11 @@
-// The thirteen numbered messages and the fatal-error path.
+// The fatal-error path of the start-up: the numbered message, then the orderly shutdown.
 #pragma once
 
-#include <cstdint>
-#include <string_view>
+#include "machine/start_errors.h"
 
 namespace kelvaron {
 
-struct Machine;
-
-enum ErrorCode : uint8_t {
-    ERR_NO_MEMORY = 0,
-    ERR_MISSING_SYSTEM_ROM = 1,
-    ERR_BAD_SYSTEM_ROM_FILE = 2,
-    ERR_BAD_SYSTEM_ROM_IMAGE = 3,
-    ERR_CGA_REQUIRED = 4,
-    ERR_MISSING_DISK_ROM = 5,
-    ERR_BAD_DISK_ROM_FILE = 6,
-    ERR_BAD_DISK_ROM_IMAGE = 7,
-    ERR_MISSING_SERIAL_ROM = 8,
-    ERR_BAD_SERIAL_ROM_FILE = 9,
-    ERR_BAD_SERIAL_ROM_IMAGE = 10,
-    ERR_NO_SERIAL_PORT = 11,
-    ERR_INVALID_SERIAL_PORT = 12,
-};
-
-constexpr int ERROR_COUNT = 13;
-
-// The message of a code, CR LF included.
-std::string_view error_message(uint8_t code);
-
-void report_error(Machine& m, uint8_t code);
-
-// report_error followed by the shutdown, ending with exit code 1.
-[[noreturn]] void fatal_error(Machine& m, uint8_t code);
+// report_error followed by the shutdown; returns the exit code the run ends with (1).
+int fatal_error(Machine& m, uint8_t code);
 
 } // namespace kelvaron

@@ -1,6 +1,6 @@
 #include "shell/options.h"
 
-#include "shell/settings.h"
+#include "machine/settings.h"
 
 namespace kelvaron {
 

@@ -3,9 +3,9 @@
 #include "cards/disk/drives.h"
 #include "cards/serial/serial_card.h"
 #include "display/display.h"
+#include "machine/machine.h"
 #include "pc/keyboard.h"
 #include "pc/timer.h"
-#include "machine/machine.h"
 #include "platform/platform.h"
 
 namespace kelvaron {
@@ -22,7 +22,10 @@ int shutdown(Machine& m, int exit_code) {
     unhook_interrupts(m);
     keyboard_restore(m);
     // A disk image that could not be written is a failed run, however it ended.
-    return m.disk.write_failed && exit_code == EXIT_NORMAL ? EXIT_FATAL_ERROR : exit_code;
+    bool write_failed = false;
+    for (const CardState& state : m.cards)
+        if (const auto* disk = std::get_if<DiskState>(&state)) write_failed |= disk->write_failed;
+    return write_failed && exit_code == EXIT_NORMAL ? EXIT_FATAL_ERROR : exit_code;
 }
 
 } // namespace kelvaron

@@ -105,8 +105,11 @@ void counter_write(Machine& m, int slot, uint16_t, uint8_t value) {
 }
 
 const CardType counter_card{
-    "Counter",        [](Machine&, int) {}, card_no_op,       counter_read,    counter_write,
-    card_read_memory, card_drop_write,      card_read_memory, card_drop_write,
+    "Counter",       [](Machine&, int) -> uint8_t { return NO_CARD_ERROR; },
+    card_no_op,      counter_read,
+    counter_write,   card_read_memory,
+    card_drop_write, card_read_memory,
+    card_drop_write,
 };
 
 TEST(Slots, AStubCardInASlotGetsItsAccessesAndKeepsItsOwnState) {

@@ -47,7 +47,7 @@ TEST_F(LoopTest, FarDeadlineStillStops) {
 
 class SlowDisk : public CpuTest {
   protected:
-    DiskTiming& timing = m.disk.timing;
+    DiskTiming& timing = main_disk(m).timing;
     void SetUp() override {
         for (int i = 0; i < 256; ++i)
             mem[0x0300 + i] = 0xEA; // NOP, 2 cycles

@@ -74,7 +74,7 @@ TEST(DataLatch, SlowSpeedWaitsForNibbleTimes) {
     write_bytes("AADisk6.dsk", image);
     disk.start();
     const Bytes nibbles = encoded(Bytes(image.begin(), image.begin() + 4096), 0);
-    DiskTiming& timing = disk.m.disk.timing;
+    DiskTiming& timing = main_disk(disk.m).timing;
     timing.disk_speed_slow = 1;
     EXPECT_EQ(disk.read(SHIFT), 0x0C);
     timing.disk_nibble_due = 1;
@@ -101,9 +101,9 @@ TEST(DataLatch, EmptyDriveAnswersF3) {
     disk.read(SELECT_2);
     EXPECT_EQ(disk.read(SHIFT), 0xF3);
     EXPECT_EQ(disk.read(SHIFT), 0xF3);
-    disk.m.disk.timing.disk_speed_slow = 1;
+    main_disk(disk.m).timing.disk_speed_slow = 1;
     EXPECT_EQ(disk.read(SHIFT), 0x0C);
-    disk.m.disk.timing.disk_nibble_due = 1;
+    main_disk(disk.m).timing.disk_nibble_due = 1;
     EXPECT_EQ(disk.read(SHIFT), 0xF3);
     disk.read(WRITE_MODE);
     EXPECT_EQ(disk.read(SHIFT), 0xF3);
@@ -136,7 +136,7 @@ TEST(Peek, ShowsWhatTheNextReadReturnsAndChangesNothing) {
     write_bytes("AADisk6.dsk", random_bytes(IMAGE_SIZE, 85));
     disk.start();
     disk.read(SHIFT);
-    DiskTiming& timing = disk.m.disk.timing;
+    DiskTiming& timing = main_disk(disk.m).timing;
     auto peek_then_read = [&](uint16_t address) {
         const uint8_t peeked = disk_peek(disk.m, 6, address);
         const uint16_t position = disk.drive(0).nibble_position;
@@ -247,10 +247,10 @@ TEST(Writing, ThirteenSectorTrackGoesBackThroughTheCodec) {
     const Bytes image = random_bytes(35 * 3328, 97);
     write_bytes("old.d13", image);
     disk.start();
-    std::snprintf(disk.m.disk.image_name_buffer.data(), 256, "old.d13");
-    set_image_name(disk.m, 0);
-    close_image(disk.m, 0);
-    open_image(disk.m, 0);
+    std::snprintf(main_disk(disk.m).image_name_buffer.data(), 256, "old.d13");
+    set_image_name(disk.m, main_disk(disk.m), 0);
+    close_image(disk.m, main_disk(disk.m), 0);
+    open_image(disk.m, main_disk(disk.m), 0);
     const Bytes nibbles = encoded(Bytes(image.begin(), image.begin() + 3328), 0, true);
     for (std::size_t i = 0; i < nibbles.size(); ++i)
         ASSERT_EQ(disk.read(SHIFT), nibbles[i]) << i;

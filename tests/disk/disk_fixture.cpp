@@ -49,8 +49,8 @@ DiskMachine::DiskMachine() {
     write_bytes("dsk.img", random_bytes(256, 6));
 }
 
-void DiskMachine::start() {
-    m.bus.slots[6].type->init(m, 6);
+std::optional<int> DiskMachine::start() {
+    return test::card_start(m, 6);
 }
 
 void DiskMachine::write_nibbles(const uint8_t* nibbles, std::size_t count) {

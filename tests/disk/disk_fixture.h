@@ -81,8 +81,8 @@ struct DiskMachine {
     Machine m{host};
 
     DiskMachine();
-    void start();
-    DiskDrive& drive(int index) { return m.disk.controller.drives[index]; }
+    std::optional<int> start();
+    DiskDrive& drive(int index) { return main_disk(m).controller.drives[index]; }
     uint8_t read(uint16_t address) { return read_byte(m, address); }
     void phase_on(int phase) { read(static_cast<uint16_t>(PHASE_ON + 2 * phase)); }
     // Writes the nibbles in write mode, as the Apple's write loop does, and returns to read mode.

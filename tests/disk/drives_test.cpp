@@ -24,13 +24,11 @@ class ControllerStartFailure : public testing::TestWithParam<StartFailure> {};
 TEST_P(ControllerStartFailure, EndsWithItsError) {
     DiskMachine disk;
     GetParam().arrange(disk);
-    try {
-        disk.start();
-        FAIL() << "the start-up went on";
-    } catch (const ProgramExit&) {
-    }
-    EXPECT_EQ(disk.host.captured_stderr(), GetParam().message);
-    EXPECT_FALSE(disk.m.disk.initialised);
+    EXPECT_EQ(disk.start(), std::optional<int>(1)) << "the start-up went on";
+    // The numbered message; a missing file's hint line follows it (tested with the system ROM).
+    const std::string said = disk.host.captured_stderr();
+    EXPECT_EQ(said.substr(0, said.find('\n') + 1), GetParam().message);
+    EXPECT_FALSE(main_disk(disk.m).initialised);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,7 +75,7 @@ TEST(DiskStart, LoadsTheBootRomAndOpensTheDefaultImages) {
     EXPECT_STREQ(disk.drive(1).image_name.data(), "BBDisk6.dsk");
     EXPECT_EQ(disk.drive(0).status, DS_DISK_PRESENT);
     EXPECT_EQ(disk.drive(1).status, 0);
-    EXPECT_EQ(disk.m.disk.controller.selected_drive, 0);
+    EXPECT_EQ(main_disk(disk.m).controller.selected_drive, 0);
 }
 
 TEST(DiskStart, TakesTheConfiguredRomFolderAndImages) {
@@ -100,11 +98,11 @@ TEST(DiskOpen, ImageTypeFollowsTheFileAndTheSetting) {
     DiskMachine disk;
     disk.start();
     auto open_as = [&](const char* name, uint8_t setting) {
-        std::snprintf(disk.m.disk.image_name_buffer.data(), 256, "%s", name);
-        set_image_name(disk.m, 0);
-        disk.m.disk.image_format_setting[0] = setting;
-        close_image(disk.m, 0);
-        open_image(disk.m, 0);
+        std::snprintf(main_disk(disk.m).image_name_buffer.data(), 256, "%s", name);
+        set_image_name(disk.m, main_disk(disk.m), 0);
+        main_disk(disk.m).image_format_setting[0] = setting;
+        close_image(disk.m, main_disk(disk.m), 0);
+        open_image(disk.m, main_disk(disk.m), 0);
         return disk.drive(0);
     };
     write_bytes("plain.dsk", Bytes(IMAGE_SIZE, 0));
@@ -137,16 +135,17 @@ TEST(DiskOpen, NameIsCopiedWholeUpToItsRoom) {
     DiskMachine disk;
     disk.start();
     for (const std::size_t length : {std::size_t{63}, std::size_t{300}}) {
-        disk.m.disk.image_name_buffer.fill('\0');
-        std::fill_n(disk.m.disk.image_name_buffer.begin(), length, 'x');
-        set_image_name(disk.m, 1);
+        main_disk(disk.m).image_name_buffer.fill('\0');
+        std::fill_n(main_disk(disk.m).image_name_buffer.begin(), length, 'x');
+        set_image_name(disk.m, main_disk(disk.m), 1);
         EXPECT_EQ(std::string(disk.drive(1).image_name.data()), std::string(length, 'x'));
-        get_image_name(disk.m, 1);
-        EXPECT_EQ(std::string(disk.m.disk.image_name_buffer.data()), std::string(length, 'x'));
+        get_image_name(disk.m, main_disk(disk.m), 1);
+        EXPECT_EQ(std::string(main_disk(disk.m).image_name_buffer.data()),
+                  std::string(length, 'x'));
     }
-    disk.m.disk.image_name_buffer.fill('x');
-    disk.m.disk.image_name_buffer.back() = '\0';
-    set_image_name(disk.m, 1);
+    main_disk(disk.m).image_name_buffer.fill('x');
+    main_disk(disk.m).image_name_buffer.back() = '\0';
+    set_image_name(disk.m, main_disk(disk.m), 1);
     EXPECT_EQ(std::string(disk.drive(1).image_name.data()), std::string(IMAGE_NAME_SIZE - 1, 'x'));
 }
 
@@ -154,12 +153,12 @@ TEST(DiskNibbleImage, TrackReadsAndWritesBackUnchanged) {
     DiskMachine disk;
     const Bytes image = random_bytes(3 * 6656, 41);
     write_bytes("AADisk6.dsk", image);
-    disk.m.disk.image_format_setting[0] = FORMAT_NIBBLES;
+    main_disk(disk.m).image_format_setting[0] = FORMAT_NIBBLES;
     disk.start();
     for (int i = 0; i < 6656; ++i)
         ASSERT_EQ(disk.read(SHIFT), image[static_cast<std::size_t>(i)]) << i;
     disk.drive(0).status |= DS_TRACK_MODIFIED;
-    close_image(disk.m, 0);
+    close_image(disk.m, main_disk(disk.m), 0);
     EXPECT_EQ(read_bytes("AADisk6.dsk"), image);
     EXPECT_EQ(disk.host.writes, 1);
 }

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace kelvaron::disk_test {
 namespace {
@@ -49,10 +51,14 @@ Bytes demo_disk() {
     return read_bytes(FIRMWARE + "/demo.dsk");
 }
 
-// The demo disk as a file of the given type, made by our own conversions.
+// A DOS-order image as a file of the given type, made by our own conversions.
+Bytes dsk_as(const Bytes& dsk, ImageType type) {
+    return file_from_disk_image(type, disk_image_from_file(ImageType::dsk, dsk).image).bytes;
+}
+
+// The demo disk as a file of the given type.
 Bytes demo_as(ImageType type) {
-    const DiskImage demo = disk_image_from_file(ImageType::dsk, demo_disk()).image;
-    return file_from_disk_image(type, demo).bytes;
+    return dsk_as(demo_disk(), type);
 }
 
 Bytes demo_as_woz(int version) {
@@ -240,7 +246,8 @@ TEST(Formats, AFailedWriteBackEndsTheRunWithExitCodeOne) {
     Machine m(host);
     start(m, "I");
     std::istringstream script("wait 1500\ntype 9\nwait 3000\nexpect-text FAILED\nquit\n");
-    EXPECT_EQ(run_script(m, host, script), 1);
+    Emulator emulator(m);
+    EXPECT_EQ(run_script(emulator, host, script), 1);
     // After the serial card's warning that no serial line is configured.
     EXPECT_EQ(host.captured_stderr(), "No serial port present\r\n"
                                       "disk image \"AADisk6.dsk\": writing track 34 failed; "
@@ -265,6 +272,64 @@ TEST(DiskTool, ConvertsBetweenTheFormatsAndBack) {
     EXPECT_TRUE(std::equal(po.begin() + 8 * 256, po.begin() + 9 * 256, image.begin() + 7 * 256));
     const Bytes two_img = read_bytes("b.2mg");
     EXPECT_EQ(Bytes(two_img.begin() + 64, two_img.end()), po);
+}
+
+// Only a regular file is replaced, and an existing one only with --force; a refusal is one
+// line, exit code 2, and leaves the folder as it was.
+TEST(DiskTool, ConvertReplacesOnlyARegularFileAndThatOnlyWithForce) {
+    ScratchDirectory directory;
+    const Bytes image = random_bytes(143360, 622);
+    write_bytes("in.dsk", image);
+    write_bytes("old.po", Bytes(3, 7));
+    ASSERT_EQ(::mkfifo("fifo.nib", 0644), 0);
+    std::filesystem::create_directory("folder.nib");
+    // A device node whose name has an image extension, where the test may make one (as root).
+    const bool device = ::mknod("null.dsk", S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {{"convert", "in.dsk", "old.po"}, "\"old.po\" exists; give --force to replace it"},
+        {{"convert", "in.dsk", "fifo.nib"}, "\"fifo.nib\" is not a regular file; it is left alone"},
+        {{"convert", "--force", "in.dsk", "fifo.nib"},
+         "\"fifo.nib\" is not a regular file; it is left alone"},
+        {{"convert", "--force", "in.dsk", "folder.nib"},
+         "\"folder.nib\" is not a regular file; it is left alone"},
+        {{"convert", "in.dsk", "missing/out.nib"},
+         "cannot write \"missing/out.nib\": No such file or directory"},
+    };
+    if (device)
+        cases.push_back({{"convert", "--force", "in.dsk", "null.dsk"},
+                         "\"null.dsk\" is not a regular file; it is left alone"});
+    for (const Case& c : cases) {
+        const ProgramRun run = run_program(built_program("kelvaron-disk"), c.arguments);
+        EXPECT_EQ(run.exit_code, 2) << c.message;
+        EXPECT_EQ(run.err, "kelvaron-disk: " + c.message + "\n");
+    }
+    EXPECT_EQ(read_bytes("old.po"), Bytes(3, 7));
+    struct stat info {};
+    ASSERT_EQ(::stat("fifo.nib", &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    if (device) {
+        ASSERT_EQ(::stat("null.dsk", &info), 0);
+        EXPECT_TRUE(S_ISCHR(info.st_mode));
+    }
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("."))
+        ++entries;
+    EXPECT_EQ(entries, device ? 5u : 4u) << "a temporary file was left behind";
+
+    const ProgramRun forced =
+        run_program(built_program("kelvaron-disk"), {"convert", "--force", "in.dsk", "old.po"});
+    ASSERT_EQ(forced.exit_code, 0) << forced.err;
+    EXPECT_EQ(read_bytes("old.po"), dsk_as(image, ImageType::prodos_order));
+    // The longest name a folder takes leaves no room for a temporary name built from it.
+    const std::string longest = std::string(250, 'n') + ".nib";
+    const ProgramRun run =
+        run_program(built_program("kelvaron-disk"), {"convert", "in.dsk", longest});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(read_bytes(longest).size(), 35u * 6656);
 }
 
 TEST(DiskTool, ReadsWozAndNeverWritesIt) {

@@ -107,10 +107,10 @@ TEST(ImageTypes, TwoImgLockedAndNibbleLayouts) {
     const Bytes nibbles = random_bytes(35 * 6656, 306);
     write_bytes("raw.2mg", two_img_file(TwoImgLayout::nibbles, nibbles));
     disk.start();
-    change_image(disk.m, 0, "locked.2mg");
+    change_image(disk.m, main_disk(disk.m), 0, "locked.2mg");
     EXPECT_EQ(disk.drive(0).status, DS_DISK_PRESENT | DS_WRITE_PROTECTED);
     EXPECT_EQ(disk.read(READ_MODE), 0x80);
-    change_image(disk.m, 0, "raw.2mg");
+    change_image(disk.m, main_disk(disk.m), 0, "raw.2mg");
     EXPECT_EQ(disk.drive(0).track_length, 6656);
     EXPECT_EQ(read_track(disk, 6656), track_bytes(nibbles, 0, 0, 6656));
 }
@@ -125,11 +125,11 @@ TEST(ImageTypes, ExtensionOutranksTheSettingButDskFollowsIt) {
                                                      {"a.dsk", FORMAT_NIBBLES},
                                                      {"a.nib", FORMAT_NIBBLES}};
     for (const auto& [name, format] : cases) {
-        disk.m.disk.image_format_setting[0] = FORMAT_NIBBLES;
-        change_image(disk.m, 0, name);
+        main_disk(disk.m).image_format_setting[0] = FORMAT_NIBBLES;
+        change_image(disk.m, main_disk(disk.m), 0, name);
         EXPECT_EQ(disk.drive(0).image_format, format) << name;
-        disk.m.disk.image_format_setting[0] = FORMAT_SECTORS;
-        change_image(disk.m, 0, name);
+        main_disk(disk.m).image_format_setting[0] = FORMAT_SECTORS;
+        change_image(disk.m, main_disk(disk.m), 0, name);
         const bool nib = std::string(name) == "a.nib";
         EXPECT_EQ(disk.drive(0).image_format, nib ? FORMAT_NIBBLES : FORMAT_SECTORS) << name;
     }
@@ -167,7 +167,7 @@ TEST(ImageTypes, WozOpensWriteProtectedAndIsNeverWritten) {
     const Bytes junk(100, 0xD5);
     disk.write_nibbles(junk.data(), junk.size());
     disk.read(MOTOR_OFF);
-    close_image(disk.m, 1);
+    close_image(disk.m, main_disk(disk.m), 1);
     EXPECT_EQ(read_bytes("disk.woz"), woz);
     EXPECT_EQ(disk.host.writes, 0);
 }
@@ -179,11 +179,11 @@ TEST(ImageTypes, RefusedImageLeavesTheDriveEmptyWithOneLine) {
     woz[40] ^= 1;
     write_bytes("bad.woz", woz);
     disk.start();
-    change_image(disk.m, 0, "big.2mg");
+    change_image(disk.m, main_disk(disk.m), 0, "big.2mg");
     EXPECT_EQ(disk.drive(0).status, 0);
     EXPECT_EQ(disk.drive(0).file, NO_FILE);
     EXPECT_EQ(disk.read(SHIFT), 0xF3);
-    change_image(disk.m, 0, "bad.woz");
+    change_image(disk.m, main_disk(disk.m), 0, "bad.woz");
     EXPECT_EQ(disk.drive(0).status, 0);
     EXPECT_EQ(disk.host.captured_stderr(),
               "disk image \"big.2mg\" is refused: holds 819200 bytes of data; only 5.25-inch "
@@ -208,8 +208,8 @@ TEST(ImageLocks, ASecondWriterOpensWriteProtectedUntilTheFirstCloses) {
     disk.read(MOTOR_OFF);
     EXPECT_EQ(read_bytes("AADisk6.dsk"), image);
 
-    close_image(disk.m, 0);
-    change_image(disk.m, 1, "AADisk6.dsk");
+    close_image(disk.m, main_disk(disk.m), 0);
+    change_image(disk.m, main_disk(disk.m), 1, "AADisk6.dsk");
     EXPECT_EQ(disk.drive(1).status, DS_DISK_PRESENT);
 }
 
@@ -257,10 +257,10 @@ TEST_P(WriteBackFailure, IsToldOnceAndTheMachineGoesOn) {
     disk.read(MOTOR_OFF);
     write_track(disk, random_bytes(4096, 312), 2);
     disk.read(MOTOR_OFF);
-    close_image(disk.m, 0);
+    close_image(disk.m, main_disk(disk.m), 0);
     EXPECT_EQ(disk.host.captured_stderr(), std::string("disk image \"AADisk6.dsk\": ") +
                                                GetParam().line + "; changes to it may be lost\n");
-    EXPECT_TRUE(disk.m.disk.write_failed);
+    EXPECT_TRUE(main_disk(disk.m).write_failed);
     disk.host.fail_write = disk.host.fail_seek = false;
     EXPECT_EQ(read_bytes("AADisk6.dsk"), image) << GetParam().name;
 }
@@ -278,12 +278,62 @@ TEST(WriteBackFailure, AFailedCloseIsToldToo) {
     write_bytes("AADisk6.dsk", Bytes(IMAGE_SIZE, 0));
     disk.start();
     disk.host.fail_close = true;
-    close_image(disk.m, 0);
+    close_image(disk.m, main_disk(disk.m), 0);
     EXPECT_EQ(disk.host.captured_stderr(),
               "disk image \"AADisk6.dsk\": closing it failed (head on track 0); changes to it "
               "may be lost\n");
-    EXPECT_TRUE(disk.m.disk.write_failed);
+    EXPECT_TRUE(main_disk(disk.m).write_failed);
 }
+
+struct MoveCase {
+    const char* name;
+    void (*move)();
+};
+
+class ImageMovedAway : public testing::TestWithParam<MoveCase> {};
+
+// The writes after the name stopped leading to the open file are kept beside the name, told in
+// one line, and make the run's exit code 1; the file now under the name is left alone.
+TEST_P(ImageMovedAway, KeepsTheWritesBesideTheName) {
+    DiskMachine disk;
+    const Bytes image = random_bytes(IMAGE_SIZE, 320);
+    const Bytes stranger = random_bytes(IMAGE_SIZE, 321);
+    write_bytes("AADisk6.dsk", image);
+    write_bytes("stranger.dsk", stranger);
+    disk.start();
+    step_to_track(disk, 2);
+    const Bytes before = random_bytes(4096, 322);
+    write_track(disk, before, 2);
+    disk.read(MOTOR_OFF);
+    EXPECT_FALSE(std::filesystem::exists("AADisk6.dsk.kelvaron-saved"));
+    GetParam().move();
+    const Bytes first = random_bytes(4096, 323);
+    write_track(disk, first, 2);
+    disk.read(MOTOR_OFF);
+    Bytes expected = image;
+    std::copy(first.begin(), first.end(), expected.begin() + 2 * 4096);
+    EXPECT_EQ(read_bytes("AADisk6.dsk.kelvaron-saved"), expected);
+    // Each later write-back keeps the whole image again, told no more.
+    const Bytes second = random_bytes(4096, 324);
+    write_track(disk, second, 2);
+    close_image(disk.m, main_disk(disk.m), 0);
+    std::copy(second.begin(), second.end(), expected.begin() + 2 * 4096);
+    EXPECT_EQ(read_bytes("AADisk6.dsk.kelvaron-saved"), expected);
+    EXPECT_EQ(disk.host.captured_stderr(),
+              "disk image \"AADisk6.dsk\" was deleted or replaced while in the drive; its writes "
+              "are kept in \"AADisk6.dsk.kelvaron-saved\"\n");
+    EXPECT_TRUE(main_disk(disk.m).write_failed);
+    if (std::filesystem::exists("AADisk6.dsk")) {
+        EXPECT_EQ(read_bytes("AADisk6.dsk"), stranger);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImageMovedAway,
+    testing::Values(MoveCase{"deleted", [] { std::filesystem::remove("AADisk6.dsk"); }},
+                    MoveCase{"replaced",
+                             [] { std::filesystem::rename("stranger.dsk", "AADisk6.dsk"); }}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(DiskCommand, ChangesTheImageAsThePanelDoes) {
     DiskMachine disk;
@@ -293,7 +343,8 @@ TEST(DiskCommand, ChangesTheImageAsThePanelDoes) {
     disk.start();
     ScriptCommands commands;
     add_disk_commands(commands);
-    ScriptContext context{disk.m, disk.host};
+    Emulator emulator(disk.m);
+    ScriptContext context{emulator, disk.host};
     const Bytes fresh = random_bytes(4096, 314);
     write_track(disk, fresh, 0); // modified, motor not yet off
     commands.at("disk")(context, "1 other.po");
@@ -303,8 +354,9 @@ TEST(DiskCommand, ChangesTheImageAsThePanelDoes) {
     EXPECT_STREQ(disk.drive(0).image_name.data(), "other.po");
     EXPECT_EQ(disk.drive(0).status, DS_DISK_PRESENT);
     EXPECT_TRUE(disk.drive(0).layout.prodos_order);
-    commands.at("disk")(context, "2 absent.dsk");
-    EXPECT_EQ(disk.drive(1).status, 0) << "no such file: an empty drive";
+    const DiskDrive before = disk.drive(1);
+    EXPECT_THROW(commands.at("disk")(context, "2 absent.dsk"), ScriptError);
+    EXPECT_EQ(disk.drive(1).status, before.status) << "a refused image leaves the drive as it was";
     for (const char* bad : {"3 x.dsk", "1", "", "one x.dsk"})
         EXPECT_THROW(commands.at("disk")(context, bad), ScriptError) << bad;
     EXPECT_THROW(commands.at("disk")(context, "1 " + std::string(IMAGE_NAME_SIZE, 'x')),

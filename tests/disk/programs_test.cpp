@@ -80,11 +80,12 @@ TEST(DiskSpeedCommand, SetsTheSpeedAndRefusesOtherWords) {
     DiskMachine disk;
     ScriptCommands commands;
     add_disk_commands(commands);
-    ScriptContext context{disk.m, disk.host};
+    Emulator emulator(disk.m);
+    ScriptContext context{emulator, disk.host};
     commands.at("disk-speed")(context, "slow");
-    EXPECT_EQ(disk.m.disk.timing.disk_speed_slow, 1);
+    EXPECT_EQ(main_disk(disk.m).timing.disk_speed_slow, 1);
     commands.at("disk-speed")(context, "fast");
-    EXPECT_EQ(disk.m.disk.timing.disk_speed_slow, 0);
+    EXPECT_EQ(main_disk(disk.m).timing.disk_speed_slow, 0);
     EXPECT_THROW(commands.at("disk-speed")(context, "medium"), ScriptError);
     EXPECT_THROW(commands.at("disk-speed")(context, ""), ScriptError);
 }

@@ -125,7 +125,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, WozRefusal,
                                                      f.erase(f.end() - 700, f.end());
                                                      return f;
                                                  },
-                                                 "truncated"},
+                                                 "truncated: the TRKS chunk runs past the end "
+                                                 "of the file"},
+                                         Refusal{"unprintable_chunk_id",
+                                                 [] {
+                                                     Bytes f = good_woz();
+                                                     f.insert(f.end(), {2, 1, 0, 0, 9, 0, 0, 0});
+                                                     return f;
+                                                 },
+                                                 "truncated: the chunk with id $02 $01 $00 $00 "
+                                                 "runs past the end of the file"},
                                          Refusal{"cut_in_a_chunk_header",
                                                  [] {
                                                      Bytes f = good_woz();

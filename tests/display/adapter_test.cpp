@@ -115,21 +115,10 @@ TEST(Screenshot, WritesAPng) {
     EXPECT_FALSE(write_screenshot_png(adapter, "no/such/folder/shot.png"));
 }
 
-// The run loop scans frames out at slice ends while the program flips text, graphics,
-// low and high resolution in a tight loop: every frame is whole, in whatever mode it found.
-class FrameHost : public HeadlessPlatform {
-  public:
-    Frame* frame_to_fill(uint64_t& time_ms) override {
-        time_ms = frames;
-        return &frame;
-    }
-    void frame_filled() override { ++frames; }
-    Frame frame;
-    uint64_t frames = 0;
-};
-
+// A host scans frames out between runs while the program flips text, graphics, low and high
+// resolution in a tight loop: every frame is whole, in whatever mode it found.
 TEST(ScanOut, FramesOfAProgramThatFlipsModesInATightLoop) {
-    FrameHost host;
+    HeadlessPlatform host;
     Machine m(host, with_adapter(AdapterChoice::ega));
     reserve_memory_image(m);
     display_init(m);
@@ -138,8 +127,12 @@ TEST(ScanOut, FramesOfAProgramThatFlipsModesInATightLoop) {
                                0xC0, 0xAD, 0x50, 0xC0, 0xAD, 0x57, 0xC0, 0x4C, 0x00, 0x03};
     std::copy(std::begin(program), std::end(program), m.bus.memory_image + 0x0300);
     m.cpu.pc = 0x0300;
-    EXPECT_EQ(host.run_milliseconds(m, 200), std::nullopt);
-    EXPECT_GT(host.frames, 20u);
+    Emulator emulator(m);
+    Frame frame;
+    for (uint64_t ms = 0; ms < 200; ms += 8) {
+        EXPECT_EQ(run_milliseconds(m, 8), std::nullopt);
+        emulator.scan_out(frame, ms);
+    }
 }
 
 } // namespace

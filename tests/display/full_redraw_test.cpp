@@ -133,7 +133,8 @@ TEST_P(FullRedraw, AdapterMemoryIsWhatTheRulesGive) {
     set_dual_page(m, mode.dual_page);
     display_init(m);
 
-    ScriptContext context{m, host};
+    Emulator emulator(m);
+    ScriptContext context{emulator, host};
     all_script_commands().at("dump-adapter")(context, "adapter.bin");
     const std::vector<uint8_t> dumped = folder.read("adapter.bin");
 

@@ -16,7 +16,8 @@ class ScriptCommandsTest : public ::testing::Test {
     ScriptCommands commands = all_script_commands();
 
     void run(const std::string& name, const std::string& argument) {
-        ScriptContext context{d.m(), host()};
+        Emulator emulator(d.m());
+        ScriptContext context{emulator, host()};
         commands.at(name)(context, argument);
     }
     HeadlessPlatform& host() { return static_cast<HeadlessPlatform&>(d.m().platform); }

@@ -10,7 +10,8 @@ namespace {
 
 TEST(ScriptTimeBudget, ACommandBeyondTheBudgetIsABadLine) {
     HeadlessMachine headless;
-    ScriptContext context{headless.m(), headless.host, 100};
+    Emulator emulator(headless.m());
+    ScriptContext context{emulator, headless.host, 100};
     let_time_pass(context, 60);
     EXPECT_EQ(context.time_left_ms, 40u);
     EXPECT_THROW(let_time_pass(context, 41), ScriptError);

@@ -3,9 +3,12 @@
 // set, and checks the registers and memory that the entry point's contract promises.
 #include "firmware/firmware_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <regex>
+#include <sstream>
+#include <string_view>
 
 namespace kelvaron::test {
 namespace {
@@ -56,6 +59,11 @@ constexpr uint16_t PLOT = 0xF800, HLINE = 0xF819, VLINE = 0xF828, CLRSCR = 0xF83
                    VERIFY = 0xFE36, SETINV = 0xFE80, SETNORM = 0xFE84, SETKBD = 0xFE89,
                    INPORT = 0xFE8B, SETVID = 0xFE93, OUTPORT = 0xFE95, BELL = 0xFF3A,
                    IOREST = 0xFF3F, IOSAVE = 0xFF4A, IORTS = 0xFF58;
+// The BASIC ROM's output helpers and the monitor's disassembler.
+constexpr uint16_t CRDO = 0xDAFB, STROUT = 0xDB3A, OUTSP = 0xDB57, OUTQUES = 0xDB5A, OUTDO = 0xDB5C,
+                   LINPRT = 0xED24, INSDS1 = 0xF882, INSDS2 = 0xF88E, INSTDSP = 0xF8D0,
+                   INSDS3 = 0xF8EA, PCADJ = 0xF953, PRERR = 0xFF2D;
+constexpr uint8_t FORMAT = 0x2E, LENGTH = 0x2F, PCL = 0x3A;
 
 uint8_t lo(uint16_t value) {
     return static_cast<uint8_t>(value);
@@ -566,6 +574,132 @@ const std::vector<EntryCase> hires_cases = {
      {{0xE0, {10, 0, 9}}}},
 };
 
+// What an output routine printed: the text at the top left, the cursor just after it.
+std::vector<Bytes> printed(const std::string& characters) {
+    return {text(0, 0, characters), {0x24, {static_cast<uint8_t>(characters.size())}}};
+}
+// Through a recording CSW: the last character sent to COUT.
+const std::vector<Bytes> RECORDING_OUTPUT{RECORDING_HOOK, {0x36, {lo(HOOK), hi(HOOK)}}};
+std::vector<Bytes> recorded(uint8_t character) {
+    return {{RECORD, {character}}};
+}
+EntryCase linprt(const char* name, uint16_t number, const std::string& digits) {
+    return {name, LINPRT, {hi(number), lo(number), 0}, screen_at(0, 0), printed(digits)};
+}
+
+const std::vector<EntryCase> output_cases = {
+    linprt("LINPRT 0", 0, "0"),
+    linprt("LINPRT 9", 9, "9"),
+    linprt("LINPRT 10", 10, "10"),
+    linprt("LINPRT keeps the zeros inside a number", 10000, "10000"),
+    linprt("LINPRT takes the high byte from A", 0x1234, "4660"),
+    linprt("LINPRT 65535", 65535, "65535"),
+    {"STROUT up to the zero byte, across a page",
+     STROUT,
+     {0xFE, 0, 0x60},
+     screen_at(0, 0, {{0x60FE, {0xC1, 0xC2, 0xC3, 0xC4, 0x00, 0xC5}}}),
+     printed("ABCD")},
+    {"CRDO is a return through COUT", CRDO, {0, 0, 0}, RECORDING_OUTPUT, recorded(0x8D)},
+    {"OUTSP is a blank through COUT", OUTSP, {0, 0, 0}, RECORDING_OUTPUT, recorded(0xA0)},
+    {"OUTQUES is a question mark through COUT",
+     OUTQUES,
+     {0, 0, 0},
+     RECORDING_OUTPUT,
+     recorded(0xBF)},
+    {"OUTDO sets bit 7", OUTDO, {0x41, 0, 0}, RECORDING_OUTPUT, recorded(0xC1)},
+    {"OUTDO keeps X and Y",
+     OUTDO,
+     {0xC1, 0x11, 0x22},
+     screen_at(0, 0),
+     printed("A"),
+     xy(0x11, 0x22)},
+    {"PRERR shows ERR and rings", PRERR, {0, 0, 0}, screen_at(0, 0), printed("ERR")},
+    {"PRERR ends with the bell", PRERR, {0, 0, 0}, RECORDING_OUTPUT, recorded(0x87)},
+};
+
+// PC at PCL/PCH and the instruction's bytes there.
+std::vector<Bytes> instruction_at(uint16_t pc, const std::vector<uint8_t>& bytes) {
+    return {{PCL, {lo(pc), hi(pc)}}, {pc, bytes}};
+}
+// INSTDSP on the instruction: after its return, the line on row 1 and nothing more; LENGTH
+// one less than its bytes.
+EntryCase line(const char* name, uint16_t pc, const std::vector<uint8_t>& bytes,
+               const std::string& shown) {
+    return {name,
+            INSTDSP,
+            {0, 0, 0},
+            screen_at(5, 0, instruction_at(pc, bytes)),
+            join({{text(1, 0, shown), {LENGTH, {static_cast<uint8_t>(bytes.size() - 1)}}},
+                  cursor(static_cast<uint8_t>(shown.size()), 1)})};
+}
+Registers pc_after(uint16_t next) {
+    return {lo(next), std::nullopt, hi(next)};
+}
+
+const std::vector<EntryCase> disassembler_cases = {
+    line("implied", 0x0300, {0x60}, "0300-  60        RTS  "),
+    line("BRK is one byte", 0x0300, {0x00}, "0300-  00        BRK  "),
+    line("immediate", 0x0300, {0xA9, 0x4B}, "0300-  A9 4B     LDA  #$4B"),
+    line("zero page", 0x0300, {0xA5, 0x12}, "0300-  A5 12     LDA  $12"),
+    line("zero page,X", 0x0300, {0xB5, 0x12}, "0300-  B5 12     LDA  $12,X"),
+    line("zero page,Y", 0x0300, {0xB6, 0x12}, "0300-  B6 12     LDX  $12,Y"),
+    line("absolute", 0x0300, {0xAD, 0x34, 0x12}, "0300-  AD 34 12  LDA  $1234"),
+    line("absolute,X", 0x0300, {0xBD, 0x34, 0x12}, "0300-  BD 34 12  LDA  $1234,X"),
+    line("absolute,Y", 0x0300, {0xB9, 0x34, 0x12}, "0300-  B9 34 12  LDA  $1234,Y"),
+    line("(zero page,X)", 0x0300, {0xA1, 0x12}, "0300-  A1 12     LDA  ($12,X)"),
+    line("(zero page),Y", 0x0300, {0xB1, 0x12}, "0300-  B1 12     LDA  ($12),Y"),
+    line("(zero page)", 0x0300, {0xB2, 0x12}, "0300-  B2 12     LDA  ($12)"),
+    line("(absolute)", 0x0300, {0x6C, 0x34, 0x12}, "0300-  6C 34 12  JMP  ($1234)"),
+    line("(absolute,X)", 0x0300, {0x7C, 0x34, 0x12}, "0300-  7C 34 12  JMP  ($1234,X)"),
+    line("a branch ahead", 0x0300, {0xD0, 0x05}, "0300-  D0 05     BNE  $0307"),
+    line("a branch back into the page before", 0x2102, {0xF0, 0xFA}, "2102-  F0 FA     BEQ  $20FE"),
+    line("a branch ahead into the next page", 0x20FD, {0x80, 0x10}, "20FD-  80 10     BRA  $210F"),
+    line("BBR with its bit, byte and target", 0x0300, {0x3F, 0x12, 0x05},
+         "0300-  3F 12 05  BBR3 $12,$0308"),
+    line("BBS back", 0x0300, {0xFF, 0x12, 0xF0}, "0300-  FF 12 F0  BBS7 $12,$02F3"),
+    line("RMB with its bit", 0x0300, {0x57, 0x34}, "0300-  57 34     RMB5 $34"),
+    line("an undefined opcode", 0x0300, {0x02}, "0300-  02        ???  "),
+    line("the undefined $63 skips a byte", 0x0300, {0x63, 0x12}, "0300-  63 12     ???  "),
+    line("the undefined $DC skips two", 0x0300, {0xDC, 0x34, 0x12}, "0300-  DC 34 12  ???  "),
+    line("the undefined $5C skips three", 0x0300, {0x5C, 0x01, 0x02, 0x03},
+         "0300-  5C 01 02 03  ???  "),
+    {"INSDS1: a return, the address and a dash, then INSDS2",
+     INSDS1,
+     {0, 0, 0},
+     screen_at(5, 0, instruction_at(0x0300, {0xAD, 0x34, 0x12})),
+     join({{text(1, 0, "0300-  "), {FORMAT, {5, 2}}}, cursor(7, 1)}),
+     {0xAD, std::nullopt, 0}},
+    {"INSDS3: the mnemonic and the operand as INSDS2 left them",
+     INSDS3,
+     {0xAD, 0, 0},
+     screen_at(0, 0, join({instruction_at(0x0300, {0xAD, 0x34, 0x12}), {{FORMAT, {5, 2}}}})),
+     printed("LDA  $1234")},
+    {"PCADJ: past a three-byte instruction",
+     PCADJ,
+     {0, 0, 0},
+     {{PCL, {0x34, 0x12}}, {LENGTH, {2}}},
+     {{PCL, {0x34, 0x12}}},
+     pc_after(0x1237)},
+    {"PCADJ across a page boundary",
+     PCADJ,
+     {0, 0, 0},
+     {{PCL, {0xFE, 0x12}}, {LENGTH, {2}}},
+     {},
+     pc_after(0x1301)},
+    {"PCADJ from a page's last byte",
+     PCADJ,
+     {0, 0, 0},
+     {{PCL, {0xFF, 0x12}}, {LENGTH, {0}}},
+     {},
+     pc_after(0x1300)},
+    {"PCADJ round the top of memory",
+     PCADJ,
+     {0, 0, 0},
+     {{PCL, {0xFF, 0xFF}}, {LENGTH, {1}}},
+     {},
+     pc_after(0x0001)},
+};
+
 struct Outcome {
     std::string registers; // the printed register line
     std::vector<uint8_t> memory;
@@ -649,6 +783,82 @@ TEST_F(EntryPoints, LowResolutionGraphics) {
 }
 TEST_F(EntryPoints, HighResolutionGraphics) {
     check(hires_cases);
+}
+TEST_F(EntryPoints, BasicsOutputHelpersAndTheNumberPrinter) {
+    check(output_cases);
+}
+TEST_F(EntryPoints, TheDisassemblersPieces) {
+    check(disassembler_cases);
+}
+
+// The addressing mode of each opcode, a row for each high digit: the documented 6502
+// opcodes as the ][+ monitor decodes them (BRK one byte), the 65C02's own with their lengths,
+// and the undefined ones with the bytes this processor skips for them (sk1-sk3).
+constexpr const char* OPCODE_MODES[16] = {
+    "imp izx imp imp zp  zp  zp  zp  imp imm imp imp abs abs abs zpr",
+    "rel izy izp imp zp  zpx zpx zp  imp aby imp imp abs abx abx zpr",
+    "abs izx imp imp zp  zp  zp  zp  imp imm imp imp abs abs abs zpr",
+    "rel izy izp imp zpx zpx zpx zp  imp aby imp imp abx abx abx zpr",
+    "imp izx imp imp imp zp  zp  zp  imp imm imp imp abs abs abs zpr",
+    "rel izy izp imp imp zpx zpx zp  imp aby imp imp sk3 abx abx zpr",
+    "imp izx imp sk1 zp  zp  zp  zp  imp imm imp imp ind abs abs zpr",
+    "rel izy izp imp zpx zpx zpx zp  imp aby imp imp iax abx abx zpr",
+    "rel izx imp imp zp  zp  zp  zp  imp imm imp imp abs abs abs zpr",
+    "rel izy izp imp zpx zpx zpy zp  imp aby imp imp abs abx abx zpr",
+    "imm izx imm imp zp  zp  zp  zp  imp imm imp imp abs abs abs zpr",
+    "rel izy izp imp zpx zpx zpy zp  imp aby imp imp abx abx aby zpr",
+    "imm izx imp imp zp  zp  zp  zp  imp imm imp imp abs abs abs zpr",
+    "rel izy izp imp imp zpx zpx zp  imp aby imp imp sk2 abx abx zpr",
+    "imm izx imp imp zp  zp  zp  zp  imp imm imp imp abs abs abs zpr",
+    "rel izy izp imp imp zpx zpx zp  imp aby imp imp imp abx abx zpr",
+};
+
+struct Format {
+    std::string_view mode;
+    uint8_t format; // FORMAT's value for the mode (firmware/README.md)
+    uint8_t length; // the instruction's bytes less one
+};
+constexpr Format FORMATS[] = {
+    {"imp", 0, 0},  {"imm", 1, 1},  {"zp", 2, 1},   {"zpx", 3, 1},  {"zpy", 4, 1},  {"abs", 5, 2},
+    {"abx", 6, 2},  {"aby", 7, 2},  {"izx", 8, 1},  {"izy", 9, 1},  {"izp", 10, 1}, {"rel", 11, 1},
+    {"zpr", 12, 2}, {"ind", 13, 2}, {"iax", 14, 2}, {"sk1", 15, 1}, {"sk2", 16, 2}, {"sk3", 17, 3},
+};
+
+TEST_F(EntryPoints, InsDs2GivesEveryOpcodesFormatAndLength) {
+    constexpr uint16_t GOT_A = 0x2000, GOT_Y = 0x2100, GOT_FORMAT = 0x2200, GOT_LENGTH = 0x2300;
+    // For X = 0-255: INSDS2 on opcode X, then A, Y, FORMAT and LENGTH into their tables.
+    const std::vector<std::vector<uint8_t>> code{
+        {0xA2, 0x00},                                         // LDX #0
+        {0x8A, 0xDA, 0x20, lo(INSDS2), hi(INSDS2)},           // TXA / PHX / JSR INSDS2
+        {0xFA, 0x9D, lo(GOT_A), hi(GOT_A)},                   // PLX / STA GOT_A,X
+        {0x98, 0x9D, lo(GOT_Y), hi(GOT_Y)},                   // TYA / STA GOT_Y,X
+        {0xA5, FORMAT, 0x9D, lo(GOT_FORMAT), hi(GOT_FORMAT)}, // LDA FORMAT / STA GOT_FORMAT,X
+        {0xA5, LENGTH, 0x9D, lo(GOT_LENGTH), hi(GOT_LENGTH)}, // LDA LENGTH / STA GOT_LENGTH,X
+        {0xE8, 0xD0, 0xE6},                                   // INX / BNE to the TXA
+        {0x60}};                                              // RTS
+    std::vector<uint8_t> every_opcode;
+    for (const auto& instructions : code)
+        every_opcode.insert(every_opcode.end(), instructions.begin(), instructions.end());
+    const Outcome outcome = run({"INSDS2 on every opcode",
+                                 HOOK,
+                                 {},
+                                 {{HOOK, every_opcode}, {GOT_Y, std::vector<uint8_t>(256, 0xEE)}}});
+    for (int opcode = 0; opcode < 256; ++opcode) {
+        std::istringstream row(OPCODE_MODES[opcode >> 4]);
+        std::string mode;
+        for (int column = 0; column <= (opcode & 0x0F); ++column)
+            row >> mode;
+        const auto* expected = std::find_if(std::begin(FORMATS), std::end(FORMATS),
+                                            [&mode](const Format& f) { return f.mode == mode; });
+        ASSERT_NE(expected, std::end(FORMATS)) << mode;
+        char name[16];
+        std::snprintf(name, sizeof name, "opcode $%02X", opcode);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(outcome.memory[GOT_LENGTH + opcode], expected->length) << mode;
+        EXPECT_EQ(outcome.memory[GOT_FORMAT + opcode], expected->format) << mode;
+        EXPECT_EQ(outcome.memory[GOT_A + opcode], opcode) << "A: the opcode, for INSDS3";
+        EXPECT_EQ(outcome.memory[GOT_Y + opcode], 0) << "Y";
+    }
 }
 
 // The processor vectors, entered from a routine at HOOK that ends in a loop at RECORD.

@@ -31,7 +31,7 @@ struct CardMachine : test::HeadlessMachine {
         for (uint32_t a = ROM_START; a <= 0xFFFF; ++a)
             m().bus.memory_image[a] = rom_byte(static_cast<uint16_t>(a));
     }
-    void start() { m().bus.slots[0].type->init(m(), 0); }
+    std::optional<int> start() { return test::card_start(m(), 0); }
     uint8_t read(uint16_t address) { return read_byte(m(), address); }
     void write(uint16_t address, uint8_t value) { write_byte(m(), address, value); }
     void touch(uint16_t address, int times = 1) {
@@ -288,12 +288,7 @@ class RefusedMemory : public testing::TestWithParam<int> {};
 TEST_P(RefusedMemory, IsErrorZero) {
     CardMachine card;
     card.host.fail_reservations_from(GetParam());
-    try {
-        card.start();
-        FAIL() << "the start-up went on";
-    } catch (const ProgramExit& exit) {
-        EXPECT_EQ(exit.code, 1);
-    }
+    EXPECT_EQ(card.start(), std::optional<int>(1)) << "the start-up went on";
     EXPECT_EQ(card.host.captured_stderr(), "Not enough memory for emulator\r\n");
     card.write(0xD000, 0x12);
     EXPECT_EQ(card.read(0xD000), rom_byte(0xD000)) << "no handler meets a card without RAM";

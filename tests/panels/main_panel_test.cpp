@@ -4,8 +4,8 @@
 
 #include "bus/memory.h"
 #include "display/display_state.h"
-#include "pc/pc_state.h"
 #include "panels/panels.h"
+#include "pc/pc_state.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,7 @@ TEST(MainPanel, ItemFiveNamesTheSpeedItSwitchesTo) {
               std::string::npos);
     p.keys({digit_key(5), SC_ESC});
     p.open_panel();
-    EXPECT_EQ(m.disk.timing.disk_speed_slow, 1);
+    EXPECT_EQ(main_disk(m).timing.disk_speed_slow, 1);
     EXPECT_NE(refresh_panel_texts(m).find("Set Disk Speed to Fast"), std::string::npos);
 }
 
@@ -122,7 +122,7 @@ TEST(MainPanel, KeypadDigitsAndSixToNineChangeNothing) {
     p.keys({SC_KP4, digit_key(6), digit_key(7), digit_key(8), digit_key(9), SC_ESC});
     EXPECT_EQ(p.open_panel(), Resume::fetch);
     EXPECT_EQ(m.bus.memory_image[0x0300], 0xAA);
-    EXPECT_EQ(m.disk.timing.disk_speed_slow, 0);
+    EXPECT_EQ(main_disk(m).timing.disk_speed_slow, 0);
 }
 
 } // namespace
@@ -134,10 +134,11 @@ namespace {
 TEST(MainPanel, ItemOneShowsTheSerialSwitchesWhichTheLettersFlip) {
     PanelMachine p;
     Machine& m = p.m();
-    const uint8_t bank_1 = m.serial_card.ssc_switches_1;
+    const uint8_t bank_1 = (*serial_card_state(m)).ssc_switches_1;
     p.keys({digit_key(1), sc_letter('R'), SC_ESC, SC_ESC});
     p.open_panel();
-    EXPECT_EQ(m.serial_card.ssc_switches_1, bank_1 ^ 0x10) << "R flips switch 4 of bank 1";
+    EXPECT_EQ((*serial_card_state(m)).ssc_switches_1, bank_1 ^ 0x10)
+        << "R flips switch 4 of bank 1";
     const std::string& out = p.host().captured_stdout();
     EXPECT_NE(out.find(">Super Serial Card Switch Control Panel<"), std::string::npos);
     EXPECT_LT(out.find(">Super Serial Card Switch Control Panel<"),

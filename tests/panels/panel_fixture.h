@@ -7,12 +7,14 @@
 #include "adapter/screen_text.h"
 #include "bus/memory.h"
 #include "display/display.h"
-#include "pc/scan_codes.h"
-#include "pc/timer.h"
 #include "hosts/headless/headless_platform.h"
 #include "machine/events.h"
 #include "machine/machine.h"
+#include "machine/run_loop.h"
 #include "panels/panels.h"
+#include "pc/keyboard.h"
+#include "pc/timer.h"
+#include "platform/scan_codes.h"
 #include "shell/startup.h"
 
 #include <deque>
@@ -78,7 +80,7 @@ class PanelMachine {
   private:
     template <typename Condition> void drive_while(Condition open) {
         while (open()) {
-            host_.idle_wait(*machine_);
+            idle_step(*machine_);
             if (on_idle)
                 on_idle(*machine_);
             else
@@ -92,8 +94,8 @@ class PanelMachine {
         if (strokes_.empty()) throw PanelStillWaiting();
         const uint8_t scan = strokes_.front();
         strokes_.pop_front();
-        host_.send_key_byte(m, scan);
-        host_.send_key_byte(m, static_cast<uint8_t>(scan | 0x80));
+        keyboard_byte(m, scan);
+        keyboard_byte(m, static_cast<uint8_t>(scan | 0x80));
     }
 
     HeadlessPlatform host_;

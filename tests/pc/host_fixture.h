@@ -3,9 +3,9 @@
 #pragma once
 
 #include "bus/memory.h"
-#include "pc/keyboard.h"
-#include "pc/scan_codes.h"
 #include "machine/events.h"
+#include "pc/keyboard.h"
+#include "platform/scan_codes.h"
 #include "support/machine_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The pacing arithmetic against a simulated host clock: no drift, no race after a stall.
-#include "hosts/common/pacer.h"
+#include "machine/pacer.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -1,8 +1,8 @@
 // The speaker: flips reach the host stamped with the emulated cycle, option S silences them,
 // and the renderer turns a square wave into a tone of the same pitch without DC.
-#include "pc/speaker.h"
 #include "host_fixture.h"
 #include "hosts/common/speaker_renderer.h"
+#include "pc/speaker.h"
 
 #include <cmath>
 #include <numeric>
@@ -22,7 +22,7 @@ double pitch(const std::vector<float>& samples) {
 
 int loudest(HeadlessPlatform& host, Machine& m) {
     int peak = 0;
-    for (const int16_t sample : host.audio_samples(m))
+    for (const int16_t sample : host.audio_samples(virtual_now(m)))
         peak = std::max(peak, std::abs(sample));
     return peak;
 }

@@ -1,7 +1,7 @@
 // Programs we did not write the firmware for: C programs compiled by cc65 for its apple2
-// target, booted from a disk of our own in the whole machine. Each reaches main(), shows
-// what it should, reads its keys and paddles, and returns to the monitor through the
-// warm-start JMP at $03D0.
+// target, and one in assembly that calls the ROM's routines as such programs do, booted from
+// a disk of our own in the whole machine. Each starts, shows what it should, reads its keys
+// and paddles, and returns to the monitor through the warm-start JMP at $03D0.
 #include "firmware/firmware_fixture.h"
 #include "programs/program_disk.h"
 
@@ -38,6 +38,14 @@ class Programs : public FirmwareFolder {
         const auto program = read_apple_single(read_file(dir + "/" + name + ".as"));
         ASSERT_TRUE(program) << name << " is not an AppleSingle file";
         const ProgramDisk disk = program_disk(read_file(dir + "/boot_loader.bin"), *program);
+        ASSERT_EQ(disk.error, "");
+        folder.write("AADisk6.dsk", disk.image);
+    }
+    // The same for a program of our own, loaded at $0803 as it is.
+    void insert_binary(const std::string& name) {
+        const std::string dir = KELVARON_APPLE_PROGRAMS_DIR;
+        const ProgramDisk disk = program_disk(read_file(dir + "/boot_loader.bin"),
+                                              {0x0803, read_file(dir + "/" + name + ".bin")});
         ASSERT_EQ(disk.error, "");
         folder.write("AADisk6.dsk", disk.image);
     }
@@ -139,6 +147,29 @@ TEST_F(Programs, TheTgiDriversDrawLinesBarsAndACircle) {
     EXPECT_EQ(text_row(text, 1), "LORES 9 0");
     EXPECT_EQ(text_row(text, 2), "DONE");
     EXPECT_TRUE(prompt_on_row(text, 3)) << "returned to the monitor";
+}
+
+TEST_F(Programs, AnAssemblyProgramListsCodeAndPrintsNumbersThroughTheRom) {
+    insert_binary("rom_listing");
+    run_script("wait 1500\ndump-memory memory.bin\n");
+    const Memory m = memory();
+    const char* const expected[] = {
+        "LISTING",
+        "0900-  A9 4B     LDA  #$4B",
+        "0902-  9D 00 04  STA  $0400,X",
+        "0905-  D0 FE     BNE  $0905",
+        "0907-  3F 12 07  BBR3 $12,$0911",
+        "090A-  7C 34 12  JMP  ($1234,X)",
+        "090D-  B1 12     LDA  ($12),Y",
+        "090F-  57 34     RMB5 $34",
+        "0911-  5C 01 02 03  ???",
+        "0915-  60        RTS",
+        "0 9 10 65535 4660 ?",
+        "ERR",
+    };
+    for (int row = 0; row < static_cast<int>(std::size(expected)); ++row)
+        EXPECT_EQ(text_row(m, row), expected[row]) << "row " << row;
+    EXPECT_TRUE(prompt_on_row(m, 12)) << "returned to the monitor";
 }
 
 TEST(ProgramDisk, TakesOnlyAProgramThatLoadsAtTheUsualAddress) {

@@ -68,7 +68,7 @@ TEST_F(Determinism, WithTheNameEditorOpen) {
 // the save.
 TEST_F(Determinism, DuringADiskWrite) {
     script(boot_demo_script() + "type 9\n");
-    const DiskDrive& drive = m().disk.controller.drives[0];
+    const DiskDrive& drive = main_disk(m()).controller.drives[0];
     const uint8_t writing = DS_WRITE_MODE | DS_TRACK_MODIFIED;
     ASSERT_TRUE(run_until([&] { return (drive.status & writing) == writing; }, 3000));
     expect_same_after_save_and_load("wait 3000\n" + demo_minute());
@@ -88,9 +88,10 @@ TEST_F(Determinism, WithTheLanguageCardsRamMappedIn) {
     read_byte(m(), 0xC083);
     // A byte of the card's own, above the firmware's code.
     write_byte(m(), 0xFFF0, 0x5A);
-    ASSERT_TRUE(m().language_card.lc_ram_mapped && m().language_card.lc_write_enabled);
+    ASSERT_TRUE((*language_card_state(m())).lc_ram_mapped &&
+                (*language_card_state(m())).lc_write_enabled);
     expect_same_after_save_and_load(demo_minute());
-    EXPECT_TRUE(m().language_card.lc_ram_mapped);
+    EXPECT_TRUE((*language_card_state(m())).lc_ram_mapped);
     EXPECT_EQ(m().bus.memory_image[0xFFF0], 0x5A);
 }
 

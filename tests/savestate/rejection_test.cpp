@@ -112,11 +112,21 @@ const Rejection rejections[] = {
      "section \"DISP\" holds an impossible value"},
     {"head off the disk",
      [](File& f) {
-         // The head position follows the format byte, the name, the status and the phase.
-         f[section_at(f, "DRV1") + SECTION_HEADER_SIZE + 1 + IMAGE_NAME_SIZE + 2] = 200;
+         // Slot 6's section: the card type, the controller (selected drive, the five bytes of
+         // nibble timing, the two type settings, the name buffer), then drive 1, whose head
+         // position follows its format byte, its name, its status and its phase.
+         const std::size_t drive_1 =
+             section_at(f, "SLT6") + SECTION_HEADER_SIZE + 1 + 1 + 5 + 2 + IMAGE_NAME_BUFFER_SIZE;
+         f[drive_1 + 1 + IMAGE_NAME_SIZE + 2] = 200;
          reseal(f);
      },
-     "impossible values (drive 1: head off the disk)"},
+     "impossible values (slot 6: drive 1: head off the disk)"},
+    {"another card in a slot",
+     [](File& f) {
+         f[section_at(f, "SLT5") + SECTION_HEADER_SIZE] = 3; // a Disk II where slot 5 is empty
+         reseal(f);
+     },
+     "section \"SLT5\" has 1 bytes"},
 };
 
 class Rejections : public StartedMachine {

@@ -48,8 +48,8 @@ TEST_F(RestoreTest, TheHandlerTablesAreThoseOfTheSavedMachinesStartUp) {
     for (int slot = 0; slot < SLOT_COUNT; ++slot)
         EXPECT_EQ(m().bus.slots[slot].type, saved.slots[slot].type) << "slot " << slot;
     // Each card's state is the loading machine's own.
-    EXPECT_EQ(m().bus.slots[0].state, &m().language_card);
-    EXPECT_EQ(m().bus.slots[6].state, &m().disk);
+    EXPECT_EQ(m().bus.slots[0].state, &(*language_card_state(m())));
+    EXPECT_EQ(m().bus.slots[6].state, &main_disk(m()));
 }
 
 struct ImageChange {
@@ -84,7 +84,7 @@ TEST_F(RestoreTest, AChangedOrMissingImageLeavesItsDriveEmptyAndTheRestIsRestore
         script("load-state state.kvs");
         EXPECT_NE(host->captured_stderr().find(change.note, said), std::string::npos)
             << host->captured_stderr().substr(said);
-        const DiskDrive& drive = m().disk.controller.drives[0];
+        const DiskDrive& drive = main_disk(m()).controller.drives[0];
         EXPECT_EQ(drive.status & DS_DISK_PRESENT, 0);
         EXPECT_EQ(drive.file, NO_FILE);
         EXPECT_TRUE(std::equal(memory.begin(), memory.end(), m().bus.memory_image));
@@ -103,7 +103,7 @@ TEST_F(RestoreTest, AnUnchangedImageIsOpenedAgainAsItWas) {
                                 "expect-text FAILED: DISK IS WRITE-PROTECTED\n"
                                 "load-state state.kvs\n");
     EXPECT_EQ(host->captured_stderr().find("left empty"), std::string::npos);
-    const DiskDrive& drive = m().disk.controller.drives[0];
+    const DiskDrive& drive = main_disk(m()).controller.drives[0];
     EXPECT_NE(drive.file, NO_FILE);
     EXPECT_EQ(drive.status & (DS_DISK_PRESENT | DS_WRITE_PROTECTED),
               DS_DISK_PRESENT | DS_WRITE_PROTECTED);
@@ -113,7 +113,7 @@ TEST_F(RestoreTest, AnUnchangedImageIsOpenedAgainAsItWas) {
 // Stopped between the last nibble written and the motor off that would write the track back.
 TEST_F(RestoreTest, SavingWritesTheModifiedTrackBackFirst) {
     script(boot_demo_script() + "type 9");
-    const DiskDrive& drive = m().disk.controller.drives[0];
+    const DiskDrive& drive = main_disk(m()).controller.drives[0];
     for (int i = 0; i < 10'000'000; ++i) {
         if ((drive.status & DS_TRACK_MODIFIED) && !(drive.status & DS_WRITE_MODE)) break;
         step(m());
@@ -161,14 +161,24 @@ TEST_F(RestoreTest, ASaveReplacesTheFileWholeAndAFailedOneIsAScriptError) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"AADisk6.dsk", "dsk.img", "iip.img", "ser.img",
                                                "state.kvs"}));
-    std::ofstream("script.txt") << "save-state no-such-folder/state.kvs\n";
-    const ProgramRun run =
-        run_program(built_program("kelvaron-headless"), {"--script", "script.txt", "I"});
-    EXPECT_EQ(run.exit_code, 2);
-    EXPECT_NE(run.err.find("Cannot save the state to no-such-folder/state.kvs: cannot write the "
-                           "file\nscript line 1: the state was not saved"),
-              std::string::npos)
-        << run.err;
+    // A FIFO (as a device would be) is refused, not replaced by a regular file.
+    ASSERT_EQ(::mkfifo("pipe.kvs", 0644), 0);
+    const std::pair<std::string, std::string> failures[] = {
+        {"no-such-folder/state.kvs", "cannot write the file"},
+        {"pipe.kvs", "it is not a regular file, and is left alone"}};
+    for (const auto& [target, reason] : failures) {
+        std::ofstream("script.txt") << "save-state " << target << "\n";
+        const ProgramRun run =
+            run_program(built_program("kelvaron-headless"), {"--script", "script.txt", "I"});
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_NE(run.err.find("Cannot save the state to " + target + ": " + reason +
+                               "\nscript line 1: the state was not saved"),
+                  std::string::npos)
+            << run.err;
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat("pipe.kvs", &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 } // namespace
@@ -186,7 +196,7 @@ TEST_F(RestoreCards, TheSerialCardAndAnImagesLayoutComeBack) {
     folder.write("spare.po", std::vector<uint8_t>(143360, 0));
     start_machine();
     script("disk 2 spare.po\nwait 100\n");
-    SerialCardState& card = m().serial_card;
+    SerialCardState& card = (*serial_card_state(m()));
     card.ssc_switches_1 ^= 0x80;
     write_byte(m(), 0xC0AB, 0x1E); // control: 9600 baud
     write_byte(m(), 0xC0AA, 0x0B); // command
@@ -194,20 +204,20 @@ TEST_F(RestoreCards, TheSerialCardAndAnImagesLayoutComeBack) {
     const uint8_t command = card.ssc_command;
     const uint8_t switches = card.ssc_switches_1;
     const UartState uart = card.uart;
-    ASSERT_TRUE(m().disk.controller.drives[1].layout.prodos_order);
+    ASSERT_TRUE(main_disk(m()).controller.drives[1].layout.prodos_order);
     std::vector<uint8_t> state;
     ASSERT_TRUE(encode_state(m(), state).ok());
 
     start_machine();
     script("disk 2 spare.po\nwait 100\n");
     ASSERT_TRUE(decode_state(m(), state).ok());
-    EXPECT_EQ(m().serial_card.ssc_control, control);
-    EXPECT_EQ(m().serial_card.ssc_command, command);
-    EXPECT_EQ(m().serial_card.ssc_switches_1, switches);
-    EXPECT_EQ(m().serial_card.uart.divisor, uart.divisor);
-    EXPECT_EQ(m().serial_card.uart.lcr, uart.lcr);
-    EXPECT_EQ(m().serial_card.uart.mcr, uart.mcr);
-    const DiskDrive& drive = m().disk.controller.drives[1];
+    EXPECT_EQ((*serial_card_state(m())).ssc_control, control);
+    EXPECT_EQ((*serial_card_state(m())).ssc_command, command);
+    EXPECT_EQ((*serial_card_state(m())).ssc_switches_1, switches);
+    EXPECT_EQ((*serial_card_state(m())).uart.divisor, uart.divisor);
+    EXPECT_EQ((*serial_card_state(m())).uart.lcr, uart.lcr);
+    EXPECT_EQ((*serial_card_state(m())).uart.mcr, uart.mcr);
+    const DiskDrive& drive = main_disk(m()).controller.drives[1];
     EXPECT_NE(drive.file, NO_FILE);
     EXPECT_TRUE(drive.layout.prodos_order) << "the order of a .po image";
 }

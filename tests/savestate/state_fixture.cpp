@@ -61,7 +61,8 @@ void StartedMachine::start_machine(const std::string& letters, AdapterChoice ada
 
 void StartedMachine::script(const std::string& lines) {
     static const ScriptCommands commands = all_script_commands();
-    ScriptContext context{*machine, *host};
+    Emulator emulator(*machine);
+    ScriptContext context{emulator, *host};
     std::istringstream in(lines);
     for (std::string line; std::getline(in, line);) {
         if (line.empty()) continue;
@@ -76,10 +77,10 @@ Dumps StartedMachine::dumps() {
     std::vector<uint8_t> state;
     EXPECT_TRUE(encode_state(m(), state).ok());
     const uint8_t* memory = m().bus.memory_image;
-    const uint8_t* lc_ram = m().language_card.lc_ram.get();
+    const uint8_t* lc_ram = (*language_card_state(m())).lc_ram.get();
     return {{memory, memory + MEMORY_IMAGE_SIZE},
             m().adapter.dump(m().settings.has_display_flag(DF_EGA)),
-            host->audio_since_mark(m()),
+            host->audio_since_mark(virtual_now(m())),
             {lc_ram, lc_ram + LC_RAM_SIZE},
             folder.read("AADisk6.dsk"),
             state};

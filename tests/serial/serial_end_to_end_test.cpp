@@ -318,6 +318,7 @@ TEST_F(SerialEndToEnd, BadSettingsStopBeforeTheBannerWithCodeTwo) {
     const std::pair<std::string, std::string> cases[] = {
         {"/nonexistent/ttyUSB9", "/nonexistent/ttyUSB9 does not exist"},
         {(folder.path() / "plain-file").string(), "is not a terminal"},
+        {"/dev/ptmx", "/dev/ptmx makes a pseudo-terminal nobody can reach; KELVARON_SERIAL=pty"},
         {"tcp:" + taken_port, "port " + taken_port + " is in use"},
         {"tcp:65536", "KELVARON_SERIAL"},
         {"tcp:0", "KELVARON_SERIAL"},

@@ -64,9 +64,9 @@ struct SerialMachine {
                            const std::vector<uint8_t>& rom = patterned_rom(SSC_ROM_SIZE));
 
     Machine& m() { return hm.m(); }
-    SerialCardState& card() { return hm.m().serial_card; }
+    SerialCardState& card() { return (*serial_card_state(hm.m())); }
     // Runs the card's start-up, as the slot start-up does.
-    void start() { m().bus.slots[2].type->init(m(), 2); }
+    std::optional<int> start() { return test::card_start(m(), 2); }
     // Lets emulated time pass.
     void pass(uint64_t cycles) { m().cpu.emulated_cycles += cycles; }
     uint8_t read(uint16_t address) { return read_byte(m(), address); }

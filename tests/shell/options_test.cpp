@@ -1,5 +1,5 @@
+#include "machine/settings.h"
 #include "shell/options.h"
-#include "shell/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,10 @@ struct OptionCase {
 void PrintTo(const OptionCase& c, std::ostream* os) {
     for (const char ch : c.tail) {
         const auto byte = static_cast<unsigned char>(ch);
-        if (byte >= 0x20 && byte < 0x7F) *os << ch;
-        else *os << "\\x" << std::hex << static_cast<int>(byte) << std::dec;
+        if (byte >= 0x20 && byte < 0x7F)
+            *os << ch;
+        else
+            *os << "\\x" << std::hex << static_cast<int>(byte) << std::dec;
     }
 }
 

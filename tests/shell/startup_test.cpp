@@ -1,9 +1,9 @@
 #include "adapter/adapter.h"
 #include "adapter/screen_text.h"
 #include "machine/events.h"
+#include "machine/settings.h"
 #include "shell/banner.h"
 #include "shell/errors.h"
-#include "shell/settings.h"
 #include "support/machine_fixture.h"
 
 #include <gtest/gtest.h>
@@ -44,12 +44,10 @@ class StartUp : public ::testing::Test {
         if (failing_reservation >= 0) host.fail_reservations_from(failing_reservation);
         Machine m(host);
         StartResult result;
-        try {
-            start(m, tail);
+        if (const auto code = start(m, tail))
+            result.exit_code = *code;
+        else
             result.returned = true;
-        } catch (const ProgramExit& exit) {
-            result.exit_code = exit.code;
-        }
         result.out = host.captured_stdout();
         result.err = host.captured_stderr();
         return result;
@@ -93,9 +91,18 @@ TEST_F(StartUp, SystemRomFileIsCheckedBeforeAnythingIsHooked) {
         }
         const StartResult r = start_with(" I\r");
         EXPECT_EQ(r.exit_code, 1);
-        EXPECT_EQ(r.err, c.error);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.error);
         EXPECT_TRUE(r.out.ends_with(SHUTDOWN_LINES));
         EXPECT_EQ(r.out.find("\xC9"), std::string::npos) << "no banner before the ROM loads";
+        // A missing file alone adds where it was looked for and how to start without it.
+        const std::string hint = r.err.substr(c.error.size());
+        if (c.error.starts_with("Missing")) {
+            EXPECT_EQ(hint, "No iip.img in " + std::filesystem::current_path().string() +
+                                "; to start on Kelvaron's own firmware: KELVARON_ROMS=" +
+                                KELVARON_FIRMWARE_FOLDER + " kelvaron, or kelvaron-demo\n");
+        } else {
+            EXPECT_EQ(hint, "");
+        }
     }
 }
 
@@ -138,8 +145,7 @@ TEST_F(StartUp, QuitLeavesEightyColumnTextWithTheClosingLineAndABlankLine) {
     Machine m(host);
     start(m, " I\r");
     raise_quit_event(m, 0x37);
-    EXPECT_EQ(host.run_milliseconds(m, 100), std::optional<int>(0))
-        << "the quit event ends the program";
+    EXPECT_EQ(run_milliseconds(m, 100), std::optional<int>(0)) << "the quit event ends the program";
     EXPECT_EQ(m.adapter.bios_mode(), 0x03);
     const std::string shown = screen_text(m.adapter);
     EXPECT_NE(shown.find("Files closed, Kelvaron terminated.\n\n"), std::string::npos) << shown;

@@ -1,5 +1,7 @@
 #include "support/machine_fixture.h"
 
+#include "shell/errors.h"
+
 #include <atomic>
 #include <unistd.h>
 
@@ -33,6 +35,12 @@ void ScratchFolder::write(const std::string& name, const std::vector<uint8_t>& b
 std::vector<uint8_t> ScratchFolder::read(const std::string& name) const {
     std::ifstream in(path_ / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::optional<int> card_start(Machine& m, int slot) {
+    const uint8_t error = m.bus.slots[slot].type->init(m, slot);
+    if (error == NO_CARD_ERROR) return std::nullopt;
+    return fatal_error(m, error);
 }
 
 HeadlessMachine::HeadlessMachine() : machine(std::make_unique<Machine>(host)) {

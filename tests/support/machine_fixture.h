@@ -3,6 +3,7 @@
 #pragma once
 
 #include "hosts/headless/headless_platform.h"
+#include "machine/emulator.h"
 #include "machine/machine.h"
 #include "machine/run_loop.h"
 #include "shell/startup.h"
@@ -30,6 +31,10 @@ class ScratchFolder {
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };
+
+// A card's start-up as the slot start-up runs it: a failure ends the run (the message, the
+// shutdown) with its exit code.
+std::optional<int> card_start(Machine& m, int slot);
 
 // A headless machine whose memory image is reserved, as after the first start-up step.
 struct HeadlessMachine {

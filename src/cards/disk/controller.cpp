@@ -16,16 +16,16 @@ namespace {
 constexpr uint8_t DIRTY = DS_TRACK_LOADED | DS_TRACK_MODIFIED;
 constexpr uint8_t WRITE_PROTECT_SENSE = 0x80;
 
-DiskDrive& selected(Machine& m) {
-    return m.disk.controller.drives[m.disk.controller.selected_drive];
+DiskDrive& selected(DiskState& disk) {
+    return disk.controller.drives[disk.controller.selected_drive];
 }
 
-uint8_t selected_number(Machine& m) {
-    return static_cast<uint8_t>(m.disk.controller.selected_drive);
+uint8_t selected_number(const DiskState& disk) {
+    return static_cast<uint8_t>(disk.controller.selected_drive);
 }
 
-void write_back_if_dirty(Machine& m, int drive) {
-    if ((m.disk.controller.drives[drive].status & DIRTY) == DIRTY) write_back_track(m, drive);
+void write_back_if_dirty(Machine& m, DiskState& disk, int drive) {
+    if ((disk.controller.drives[drive].status & DIRTY) == DIRTY) write_back_track(m, disk, drive);
 }
 
 void advance(DiskDrive& d) {
@@ -33,16 +33,16 @@ void advance(DiskDrive& d) {
 }
 
 // The phases form a ring; turning on a neighbour (or the opposite phase) moves half a track.
-void step(Machine& m, uint8_t phase) {
-    const int drive = m.disk.controller.selected_drive;
-    DiskDrive& d = m.disk.controller.drives[drive];
+void step(Machine& m, DiskState& disk, uint8_t phase) {
+    const int drive = disk.controller.selected_drive;
+    DiskDrive& d = disk.controller.drives[drive];
     const int old_phase = d.last_phase;
     if (phase == old_phase) return;
     d.last_phase = phase;
     int direction = phase > old_phase ? 1 : -1;
     if (phase - old_phase == 3 || old_phase - phase == 3) direction = -direction;
     // The track is written back where it was read, even when the head then cannot move.
-    write_back_if_dirty(m, drive);
+    write_back_if_dirty(m, disk, drive);
     const int next = d.head_position + direction;
     if (next < 0 || next > HALF_TRACK_LIMIT) return;
     // Moving down from the odd half-track onto its own even one keeps the track buffer.
@@ -57,9 +57,9 @@ uint16_t position_after(const DiskDrive& d, unsigned k) {
     return static_cast<uint16_t>((d.nibble_position + k - 1) % d.track_length);
 }
 
-uint8_t shift_data(Machine& m, int slot) {
-    const int drive = m.disk.controller.selected_drive;
-    DiskDrive& d = m.disk.controller.drives[drive];
+uint8_t shift_data(Machine& m, DiskState& disk, int slot) {
+    const int drive = disk.controller.selected_drive;
+    DiskDrive& d = disk.controller.drives[drive];
     DiskTiming& timing = *m.bus.disk_timing;
     const bool write_mode = (d.status & DS_WRITE_MODE) != 0;
     if (!write_mode && timing.disk_speed_slow) {
@@ -70,7 +70,7 @@ uint8_t shift_data(Machine& m, int slot) {
     timing.disk_nibble_due = 0;
     if (!(d.status & DS_DISK_PRESENT)) return DISK_NO_DISK;
     // Also before a write: the sectors not overwritten must be this track's own.
-    if (!(d.status & DS_TRACK_LOADED)) load_track(m, drive);
+    if (!(d.status & DS_TRACK_LOADED)) load_track(m, disk, drive);
     if (write_mode) {
         if (d.write_latch & 0x80) d.nibble_buffer[d.nibble_position] = d.write_latch;
         advance(d);
@@ -82,57 +82,58 @@ uint8_t shift_data(Machine& m, int slot) {
     return nibble;
 }
 
-void set_both(Machine& m, uint8_t flag) {
-    for (auto& d : m.disk.controller.drives)
+void set_both(DiskState& disk, uint8_t flag) {
+    for (auto& d : disk.controller.drives)
         d.status |= flag;
 }
 
-void clear_both(Machine& m, uint8_t flag) {
-    for (auto& d : m.disk.controller.drives)
+void clear_both(DiskState& disk, uint8_t flag) {
+    for (auto& d : disk.controller.drives)
         d.status &= static_cast<uint8_t>(~flag);
 }
 
 // latch_value: the byte written, or the open-bus value for a read.
-uint8_t run_switch(Machine& m, int slot, uint16_t address, uint8_t latch_value) {
+uint8_t run_switch(Machine& m, DiskState& disk, int slot, uint16_t address, uint8_t latch_value) {
     const int n = address & 0x0F;
     if (n < 8) {
         if (n & 1) {
             speaker_click(m);
-            step(m, static_cast<uint8_t>(n / 2));
+            step(m, disk, static_cast<uint8_t>(n / 2));
         }
-        return selected(m).head_position;
+        return selected(disk).head_position;
     }
     switch (n) {
     case 0x8:
         for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
-            m.disk.controller.drives[drive].status &= static_cast<uint8_t>(~DS_MOTOR_ON);
-            write_back_if_dirty(m, drive);
+            disk.controller.drives[drive].status &= static_cast<uint8_t>(~DS_MOTOR_ON);
+            write_back_if_dirty(m, disk, drive);
         }
-        return selected_number(m);
-    case 0x9: set_both(m, DS_MOTOR_ON); return selected_number(m);
-    case 0xA: m.disk.controller.selected_drive = 0; return 0;
-    case 0xB: m.disk.controller.selected_drive = 1; return 1;
-    case 0xC: return shift_data(m, slot);
-    case 0xD: selected(m).write_latch = latch_value; return selected_number(m);
+        return selected_number(disk);
+    case 0x9: set_both(disk, DS_MOTOR_ON); return selected_number(disk);
+    case 0xA: disk.controller.selected_drive = 0; return 0;
+    case 0xB: disk.controller.selected_drive = 1; return 1;
+    case 0xC: return shift_data(m, disk, slot);
+    case 0xD: selected(disk).write_latch = latch_value; return selected_number(disk);
     case 0xE:
-        clear_both(m, DS_WRITE_MODE);
-        return (selected(m).status & DS_WRITE_PROTECTED) ? WRITE_PROTECT_SENSE : 0;
-    default: set_both(m, DS_WRITE_MODE); return selected_number(m);
+        clear_both(disk, DS_WRITE_MODE);
+        return (selected(disk).status & DS_WRITE_PROTECTED) ? WRITE_PROTECT_SENSE : 0;
+    default: set_both(disk, DS_WRITE_MODE); return selected_number(disk);
     }
 }
 
 uint8_t disk_io_read(Machine& m, int slot, uint16_t address) {
-    return run_switch(m, slot, address, disk_open_bus(slot));
+    return run_switch(m, slot_state<DiskState>(m.bus, slot), slot, address, disk_open_bus(slot));
 }
 
 void disk_io_write(Machine& m, int slot, uint16_t address, uint8_t value) {
-    run_switch(m, slot, address, value);
+    run_switch(m, slot_state<DiskState>(m.bus, slot), slot, address, value);
 }
 
 } // namespace
 
 uint8_t disk_peek(const Machine& m, int slot, uint16_t address) {
-    const DiskController& controller = m.disk.controller;
+    const DiskState& disk = *card_in<DiskState>(m, slot);
+    const DiskController& controller = disk.controller;
     const DiskDrive& d = controller.drives[controller.selected_drive];
     const auto number = static_cast<uint8_t>(controller.selected_drive);
     switch (address & 0x0F) {

@@ -3,28 +3,31 @@
 // Drives are numbered 0 (drive 1) and 1 (drive 2).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace kelvaron {
 
 struct Machine;
+struct DiskState;
 
 // The card's init: loads the boot ROM from "dsk.img", reserves the buffers, opens both images.
-void disk_init(Machine& m, int slot);
+uint8_t disk_init(Machine& m, int slot);
 
-void open_image(Machine& m, int drive);
+void open_image(Machine& m, DiskState& disk, int drive);
 // Puts another image into the drive, as the drive panel does: the old image is written back
 // and closed, then the new one opened under the given name (cut at the name's room).
-void change_image(Machine& m, int drive, std::string_view name);
+void change_image(Machine& m, DiskState& disk, int drive, std::string_view name);
 // Writes a modified track back, then closes the file; nothing before the controller started.
-void close_image(Machine& m, int drive);
-void get_image_name(Machine& m, int drive);
-void set_image_name(Machine& m, int drive);
+void close_image(Machine& m, DiskState& disk, int drive);
+void get_image_name(Machine& m, DiskState& disk, int drive);
+void set_image_name(Machine& m, DiskState& disk, int drive);
 
-void load_track(Machine& m, int drive);
-void write_back_track(Machine& m, int drive);
+void load_track(Machine& m, DiskState& disk, int drive);
+void write_back_track(Machine& m, DiskState& disk, int drive);
 
-// Closes the image of drive 1, then of drive 2; nothing when the controller never started.
+// Closes the images of every Disk II, drive 1 before drive 2; nothing for a controller that
+// never started.
 void disk_close_all(Machine& m);
 
 } // namespace kelvaron

@@ -93,6 +93,21 @@ std::string track_bits(const uint8_t* file, std::size_t size, bool version_2, co
     return {};
 }
 
+// A chunk as a message names it: "the TMAP chunk", or by its id's bytes in hex when they are
+// not all printable (a damaged file, or one that is not laid out as chunks at all).
+std::string chunk_name(const uint8_t* id) {
+    if (std::all_of(id, id + 4, [](uint8_t c) { return c >= 0x20 && c < 0x7F; }))
+        return "the " + std::string(reinterpret_cast<const char*>(id), 4) + " chunk";
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string name = "the chunk with id";
+    for (int i = 0; i < 4; ++i) {
+        name += " $";
+        name += HEX[id[i] >> 4];
+        name += HEX[id[i] & 15];
+    }
+    return name;
+}
+
 std::string find_chunks(const uint8_t* file, std::size_t size, Chunks& chunks) {
     std::size_t at = HEADER_BYTES;
     while (at + CHUNK_HEADER_BYTES <= size) {
@@ -100,8 +115,7 @@ std::string find_chunks(const uint8_t* file, std::size_t size, Chunks& chunks) {
         const std::size_t length = little_endian(file + at + 4, 4);
         at += CHUNK_HEADER_BYTES;
         if (length > size - at)
-            return "truncated: the " + std::string(reinterpret_cast<const char*>(id), 4) +
-                   " chunk runs past the end of the file";
+            return "truncated: " + chunk_name(id) + " runs past the end of the file";
         const Chunk chunk{file + at, length};
         if (std::memcmp(id, "INFO", 4) == 0) chunks.info = chunk;
         if (std::memcmp(id, "TMAP", 4) == 0) chunks.map = chunk;

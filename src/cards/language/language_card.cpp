@@ -10,8 +10,8 @@
 #include "cards/language/language_card.h"
 
 #include "machine/machine.h"
+#include "machine/start_errors.h"
 #include "platform/platform.h"
-#include "shell/errors.h"
 
 #include <cstring>
 
@@ -76,31 +76,32 @@ void lc_switch(Machine& m, LanguageCardState& lc, uint8_t s) {
 // RAM-reading switch that leaves writing on is such a switch, so a shown bank is the written
 // one and the image copy never disagrees with the RAM.
 void lc_write_d000(Machine& m, uint16_t address, uint8_t value) {
-    LanguageCardState& lc = m.language_card;
+    LanguageCardState& lc = *language_card_state(m);
     if (!lc.lc_write_enabled) return;
     if (lc.lc_ram_mapped) m.bus.memory_image[address] = value;
     lc.lc_ram[bank_offset(lc.lc_write_set, lc.lc_write_bank) + (address - LOWER_AREA)] = value;
 }
 
 void lc_write_e000(Machine& m, uint16_t address, uint8_t value) {
-    LanguageCardState& lc = m.language_card;
+    LanguageCardState& lc = *language_card_state(m);
     if (!lc.lc_write_enabled) return;
     if (lc.lc_ram_mapped) m.bus.memory_image[address] = value;
     lc.lc_ram[upper_offset(lc.lc_write_set) + (address - UPPER_AREA)] = value;
 }
 
-void lc_init(Machine& m, int slot) {
+uint8_t lc_init(Machine& m, int slot) {
     LanguageCardState& lc = slot_state<LanguageCardState>(m.bus, slot);
     lc.lc_rom_copy = m.platform.reserve_memory(LC_ROM_COPY_SIZE);
-    if (!lc.lc_rom_copy) fatal_error(m, ERR_NO_MEMORY);
+    if (!lc.lc_rom_copy) return ERR_NO_MEMORY;
     std::memcpy(lc.lc_rom_copy.get(), m.bus.memory_image + LOWER_AREA, LC_ROM_COPY_SIZE);
     lc.lc_ram = m.platform.reserve_memory(LC_RAM_SIZE);
-    if (!lc.lc_ram) fatal_error(m, ERR_NO_MEMORY);
+    if (!lc.lc_ram) return ERR_NO_MEMORY;
     lc.lc_last_switch = 0;
     lc.lc_write_enabled = false;
     lc.lc_ram_mapped = false;
     // Installed once the RAM exists, so that no write can reach a card without it.
     install_language_card_writes(m);
+    return NO_CARD_ERROR;
 }
 
 uint8_t lc_io_read(Machine& m, int slot, uint16_t address) {

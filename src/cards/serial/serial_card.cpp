@@ -11,9 +11,9 @@
 
 #include "cards/serial/serial_card_state.h"
 #include "machine/machine.h"
+#include "machine/rom_files.h"
+#include "machine/start_errors.h"
 #include "platform/platform.h"
-#include "shell/errors.h"
-#include "shell/rom_files.h"
 
 #include <cstring>
 
@@ -101,11 +101,12 @@ void put_expansion_rom_in_place(Machine& m, SerialCardState& card, int slot) {
     std::memcpy(m.bus.memory_image + EXPANSION_ROM, card.ssc_rom.get(), SSC_ROM_SIZE);
 }
 
-void load_rom(Machine& m, SerialCardState& card) {
+uint8_t load_rom(Machine& m, SerialCardState& card) {
     card.ssc_rom = m.platform.reserve_memory(SSC_ROM_SIZE);
-    if (!card.ssc_rom) fatal_error(m, ERR_NO_MEMORY);
-    load_rom_file(m, "ser.img", card.ssc_rom.get(), SSC_ROM_SIZE,
-                  {ERR_MISSING_SERIAL_ROM, ERR_BAD_SERIAL_ROM_FILE, ERR_BAD_SERIAL_ROM_IMAGE});
+    if (!card.ssc_rom) return ERR_NO_MEMORY;
+    return load_rom_file(
+        m, "ser.img", card.ssc_rom.get(), SSC_ROM_SIZE,
+        {ERR_MISSING_SERIAL_ROM, ERR_BAD_SERIAL_ROM_FILE, ERR_BAD_SERIAL_ROM_IMAGE});
 }
 
 // Control and command 0, applied; the host line follows at once rather than at the next
@@ -119,9 +120,10 @@ void reset_registers(Machine& m, SerialCardState& card) {
     uart_push_settings(card.uart, a.device, a.now);
 }
 
-void ssc_init(Machine& m, int slot) {
+uint8_t ssc_init(Machine& m, int slot) {
     SerialCardState& card = slot_state<SerialCardState>(m.bus, slot);
-    if (!card.ssc_rom) load_rom(m, card);
+    if (!card.ssc_rom)
+        if (const uint8_t error = load_rom(m, card); error != NO_CARD_ERROR) return error;
     std::memcpy(m.bus.memory_image + slot_rom_page(slot), card.ssc_rom.get() + ROM_PAGE_OFFSET,
                 ROM_PAGE_SIZE);
     if (!m.platform.serial_device()) report_error(m, ERR_NO_SERIAL_PORT);
@@ -129,6 +131,7 @@ void ssc_init(Machine& m, int slot) {
     reset_registers(m, card);
     put_expansion_rom_in_place(m, card, slot);
     card.initialised = true;
+    return NO_CARD_ERROR;
 }
 
 uint8_t ssc_io_read(Machine& m, int slot, uint16_t address) {
@@ -184,9 +187,9 @@ const CardType super_serial_card{
 };
 
 void ssc_reset(Machine& m) {
-    SerialCardState& card = m.serial_card;
-    if (!card.initialised) return;
-    reset_registers(m, card);
+    for (CardState& state : m.cards)
+        if (SerialCardState* card = std::get_if<SerialCardState>(&state); card && card->initialised)
+            reset_registers(m, *card);
 }
 
 } // namespace kelvaron

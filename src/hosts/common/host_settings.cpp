@@ -1,9 +1,5 @@
 #include "hosts/common/host_settings.h"
 
-#include "cards/disk/disk_state.h"
-#include "cards/disk/image_format.h"
-#include "cards/disk/woz.h"
-
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -20,39 +16,6 @@ std::string bad_value(const char* name, const std::string& value, const char* ex
 
 std::string quoted(const std::string& path) {
     return "\"" + path + "\"";
-}
-
-// Why the image cannot go into a drive, or nothing.
-std::string image_error(const std::string& path) {
-    if (path.size() >= IMAGE_NAME_SIZE)
-        return "the path is longer than " + std::to_string(IMAGE_NAME_SIZE - 1) + " characters";
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status)) return "no such file " + quoted(path);
-    if (std::filesystem::is_directory(status)) return quoted(path) + " is a folder";
-    if (!std::filesystem::is_regular_file(status)) return quoted(path) + " is not a regular file";
-    const ImageType type = image_type_for_name(path);
-    if (type == ImageType::unknown)
-        return quoted(path) + " has none of the image extensions " + KNOWN_IMAGE_EXTENSIONS;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return quoted(path) + " cannot be read";
-    if (type != ImageType::two_img && type != ImageType::woz) return {};
-    const auto size = static_cast<std::size_t>(std::filesystem::file_size(path, error));
-    // A 2IMG image is judged by its header; a WOZ image, read whole, by its tracks too.
-    std::string refusal = type == ImageType::woz ? woz_size_error(size) : "";
-    if (refusal.empty()) {
-        std::vector<uint8_t> bytes(type == ImageType::woz ? size : TWO_IMG_HEADER_BYTES);
-        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (in.bad()) return quoted(path) + " cannot be read";
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
-        if (type == ImageType::two_img) {
-            refusal = read_two_img_header(bytes.data(), bytes.size(), size).error;
-        } else {
-            std::vector<uint8_t> tracks(WOZ_TRACKS_BYTES);
-            refusal = read_woz(bytes.data(), bytes.size(), tracks.data()).error;
-        }
-    }
-    return refusal.empty() ? refusal : quoted(path) + " is refused: " + refusal;
 }
 
 std::string folder_error(const std::string& path) {
@@ -134,6 +97,30 @@ HostSettingsResult read_host_settings(const EnvironmentLookup& lookup) {
         }
         s.scale = scale;
     }
+    if (const char* v = lookup("KELVARON_FILTER"); v && *v) {
+        const std::string value = v;
+        if (value == "sharp")
+            s.filter = PictureFilter::sharp;
+        else if (value == "smooth")
+            s.filter = PictureFilter::smooth;
+        else if (value == "scanlines")
+            s.filter = PictureFilter::scanlines;
+        else {
+            result.error = bad_value("KELVARON_FILTER", value, "sharp, smooth or scanlines");
+            return result;
+        }
+    }
+    if (const char* v = lookup("KELVARON_PALETTE"); v && *v) {
+        const std::string value = v;
+        if (value == "pc")
+            s.palette = PaletteChoice::pc;
+        else if (value == "apple")
+            s.palette = PaletteChoice::apple;
+        else {
+            result.error = bad_value("KELVARON_PALETTE", value, "pc or apple");
+            return result;
+        }
+    }
     if (const char* v = lookup("KELVARON_AUDIO"); v && *v) {
         const std::string value = v;
         if (value == "on")
@@ -156,7 +143,7 @@ HostSettingsResult read_host_settings(const EnvironmentLookup& lookup) {
         const std::string name = "KELVARON_DISK" + std::to_string(drive + 1);
         const char* v = lookup(name.c_str());
         if (!v || !*v) continue;
-        if (const std::string error = image_error(v); !error.empty()) {
+        if (const std::string error = Emulator::image_problem(v); !error.empty()) {
             result.error = name + ": " + error;
             return result;
         }

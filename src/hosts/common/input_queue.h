@@ -19,7 +19,9 @@ struct HostInput {
         reset,
         copy_screen,
         save_state,
-        load_state
+        load_state,
+        toggle_pacing,
+        screenshot
     };
     Kind kind;
     uint8_t byte = 0;

@@ -1,26 +1,23 @@
 #include "hosts/common/window_title.h"
 
-#include "machine/machine.h"
-
-#include <cstring>
+#include "machine/emulator.h"
 
 namespace kelvaron {
 
-std::string window_title(const Machine& m) {
+std::string window_title(const Emulator& emulator) {
+    constexpr int MAIN_DISK_SLOT = 6;
     std::string title = "Kelvaron - ";
-    for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
-        const DiskDrive& d = m.disk.controller.drives[drive];
-        if (drive != 0) title += "  ";
-        title += std::to_string(drive + 1) + ": ";
-        if ((d.status & DS_DISK_PRESENT) == 0) {
+    for (const DriveView& d : emulator.drives()) {
+        if (d.slot != MAIN_DISK_SLOT) continue;
+        if (d.drive != 0) title += "  ";
+        title += std::to_string(d.drive + 1) + ": ";
+        if (d.image.empty()) {
             title += "(empty)";
             continue;
         }
-        const std::string name(d.image_name.data(),
-                               ::strnlen(d.image_name.data(), d.image_name.size()));
-        const auto slash = name.find_last_of('/');
-        title += slash == std::string::npos ? name : name.substr(slash + 1);
-        if ((d.status & DS_WRITE_PROTECTED) != 0) title += " [locked]";
+        const auto slash = d.image.find_last_of('/');
+        title += slash == std::string::npos ? d.image : d.image.substr(slash + 1);
+        if (d.write_protected) title += " [locked]";
     }
     return title;
 }

@@ -6,10 +6,10 @@
 
 namespace kelvaron {
 
-struct Machine;
+class Emulator;
 
 // "Kelvaron - 1: AADisk6.dsk  2: (empty)", a drive's file by its name alone, "[locked]" after
 // a write-protected one. Emulation thread.
-std::string window_title(const Machine& m);
+std::string window_title(const Emulator& emulator);
 
 } // namespace kelvaron

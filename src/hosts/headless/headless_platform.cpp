@@ -1,11 +1,8 @@
 #include "hosts/headless/headless_platform.h"
 
-#include "pc/keyboard.h"
-#include "pc/timer.h"
 #include "hosts/common/speaker_renderer.h"
 #include "hosts/common/standard_streams.h"
-#include "machine/machine.h"
-#include "machine/run_loop.h"
+#include "machine/emulator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,94 +78,44 @@ void HeadlessPlatform::write_stderr(std::string_view bytes) {
 MemoryBlock HeadlessPlatform::reserve_memory(std::size_t bytes) {
     const int index = reservations_++;
     if (failing_reservation_ >= 0 && index >= failing_reservation_) return nullptr;
-    return Platform::reserve_memory(bytes);
-}
-
-uint64_t HeadlessPlatform::next_tick_virtual() const {
-    return timer_tick_cycle(ticks_ + 1);
-}
-
-void HeadlessPlatform::fire_due_ticks(Machine& m) {
-    const uint64_t now = m.cpu.emulated_cycles + idle_cycles_;
-    while (next_tick_virtual() <= now) {
-        ++ticks_;
-        if (timer_hooked_) timer_tick(m);
-    }
-}
-
-uint64_t HeadlessPlatform::virtual_now(const Machine& m) const {
-    return m.cpu.emulated_cycles + idle_cycles_;
-}
-
-void HeadlessPlatform::idle_wait(Machine& m) {
-    idle_cycles_ += next_tick_virtual() - virtual_now(m);
-    fire_due_ticks(m);
-}
-
-void HeadlessPlatform::send_key_byte(Machine& m, uint8_t byte) {
-    keyboard_byte(m, byte);
-}
-
-uint64_t HeadlessPlatform::end_slice(Machine& m) {
-    fire_due_ticks(m);
-    const uint64_t next_tick = next_tick_virtual() - idle_cycles_;
-    return std::min(next_tick, run_target_ - idle_cycles_);
-}
-
-bool HeadlessPlatform::run_should_return(const Machine& m) {
-    return virtual_now(m) >= run_target_;
-}
-
-std::optional<int> HeadlessPlatform::run_cycles(Machine& m, uint64_t cycles) {
-    run_target_ = virtual_now(m) + cycles;
-    const std::optional<int> code = run(m);
-    if (!code) fire_due_ticks(m);
-    return code;
-}
-
-std::optional<int> HeadlessPlatform::run_milliseconds(Machine& m, uint64_t milliseconds) {
-    return run_cycles(m, milliseconds * APPLE_CYCLES_PER_SECOND / 1000);
+    return PosixPlatform::reserve_memory(bytes);
 }
 
 void HeadlessPlatform::speaker_toggle(uint64_t cycle) {
-    if (capturing_audio_) speaker_flips_.push_back(cycle + idle_cycles_);
+    if (capturing_audio_) speaker_flips_.push_back(cycle);
 }
 
 void HeadlessPlatform::speaker_click(uint64_t cycle) {
     if (!capturing_audio_) return;
     for (int i = 0; i < CLICK_FLIPS; ++i)
-        speaker_flips_.push_back(cycle + idle_cycles_ +
-                                 static_cast<uint64_t>(i) * CLICK_HALF_PERIOD);
+        speaker_flips_.push_back(cycle + static_cast<uint64_t>(i) * CLICK_HALF_PERIOD);
 }
 
-std::vector<int16_t> HeadlessPlatform::audio_samples(const Machine& m) const {
-    return render_flips(speaker_flips_, 0, virtual_now(m));
+std::vector<int16_t> HeadlessPlatform::audio_samples(uint64_t now) const {
+    return render_flips(speaker_flips_, 0, now);
 }
 
-bool HeadlessPlatform::write_audio_wav(const Machine& m, const std::string& path) const {
-    return write_wav(audio_samples(m), path);
+bool HeadlessPlatform::write_audio_wav(uint64_t now, const std::string& path) const {
+    return write_wav(audio_samples(now), path);
 }
 
-void HeadlessPlatform::mark_audio(const Machine& m) {
+void HeadlessPlatform::mark_audio(uint64_t now) {
     audio_mark_flip_ = speaker_flips_.size();
-    audio_mark_time_ = virtual_now(m);
+    audio_mark_time_ = now;
 }
 
-std::vector<int16_t> HeadlessPlatform::audio_since_mark(const Machine& m) const {
+std::vector<int16_t> HeadlessPlatform::audio_since_mark(uint64_t now) const {
     const auto first = speaker_flips_.begin() + static_cast<std::ptrdiff_t>(audio_mark_flip_);
-    return render_flips({first, speaker_flips_.end()}, audio_mark_time_, virtual_now(m));
+    return render_flips({first, speaker_flips_.end()}, audio_mark_time_, now);
 }
 
-bool HeadlessPlatform::write_audio_since_mark_wav(const Machine& m, const std::string& path) const {
-    return write_wav(audio_since_mark(m), path);
+bool HeadlessPlatform::write_audio_since_mark_wav(uint64_t now, const std::string& path) const {
+    return write_wav(audio_since_mark(now), path);
 }
 
-void HeadlessPlatform::time_line_restored(Machine& m, const TimerClock& clock) {
-    ticks_ = clock.ticks_fired;
-    idle_cycles_ = clock.idle_cycles;
-    const uint64_t now = virtual_now(m);
+void HeadlessPlatform::time_line_restored(uint64_t now) {
     std::erase_if(speaker_flips_, [now](uint64_t flip) { return flip > now; });
-    mark_audio(m);
+    mark_audio(now);
 }
 
 } // namespace kelvaron

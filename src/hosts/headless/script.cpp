@@ -1,11 +1,7 @@
 #include "hosts/headless/script.h"
 
-#include "pc/scan_codes.h"
 #include "hosts/headless/headless_platform.h"
-#include "machine/events.h"
-#include "machine/machine.h"
-#include "panels/panels.h"
-#include "shell/shutdown.h"
+#include "machine/emulator.h"
 
 #include <charconv>
 #include <fstream>
@@ -52,21 +48,23 @@ void write_file(const std::string& path, const void* data, std::size_t size) {
     if (!out) throw ScriptError("cannot write \"" + path + "\"");
 }
 
-int quit_machine(Machine& m, HeadlessPlatform& host) {
-    if (m.shutdown_done) return EXIT_NORMAL;
+int quit_machine(Emulator& emulator) {
+    if (emulator.ended()) return emulator.shutdown(EXIT_NORMAL);
     // Inside a panel the quit event waits for the panel to be left; the shutdown runs at once.
-    if (!panel_open(m)) {
-        raise_quit_event(m, SC_KP_STAR);
-        if (const auto code = host.run_milliseconds(m, QUIT_GRACE_MS)) return *code;
+    if (!emulator.panel_open()) {
+        emulator.quit();
+        if (const RunResult r = emulator.run_milliseconds(QUIT_GRACE_MS);
+            r.reason == StopReason::quit)
+            return r.exit_code;
     }
-    return shutdown(m, EXIT_NORMAL);
+    return emulator.shutdown(EXIT_NORMAL);
 }
 
 void let_time_pass(ScriptContext& c, uint64_t milliseconds) {
     if (milliseconds > c.time_left_ms) throw ScriptError("the script's emulated time is used up");
     c.time_left_ms -= milliseconds;
-    if (const auto code = c.host.run_milliseconds(c.machine, milliseconds))
-        throw MachineQuit{*code};
+    if (const RunResult r = c.emulator.run_milliseconds(milliseconds); r.reason == StopReason::quit)
+        throw MachineQuit{r.exit_code};
 }
 
 void add_core_commands(ScriptCommands& commands) {
@@ -79,7 +77,8 @@ void add_core_commands(ScriptCommands& commands) {
         let_time_pass(c, milliseconds);
     };
     commands["dump-memory"] = [](ScriptContext& c, const std::string& argument) {
-        write_file(argument, c.machine.bus.memory_image, MEMORY_IMAGE_SIZE);
+        const std::vector<uint8_t> memory = c.emulator.memory();
+        write_file(argument, memory.data(), memory.size());
     };
 }
 
@@ -122,6 +121,8 @@ class ScriptRunner {
             const std::string_view rest =
                 std::string_view(line).substr(std::min(start + 1, line.size()));
             found->second(context_, std::string(takes_text(name) ? rest : trimmed(rest)));
+            // The lines have gone to standard error already; nothing here shows them again.
+            context_.emulator.take_notifications();
             return true;
         }
         return false;
@@ -157,9 +158,9 @@ class ScriptRunner {
 
 } // namespace
 
-int run_script(Machine& m, HeadlessPlatform& host, std::istream& script,
+int run_script(Emulator& emulator, HeadlessPlatform& host, std::istream& script,
                const ScriptCommands& commands, uint64_t time_budget_ms) {
-    ScriptRunner runner({m, host, time_budget_ms}, script, commands);
+    ScriptRunner runner({emulator, host, time_budget_ms}, script, commands);
     // Every way out runs the orderly shutdown (the disks written back) before the script's
     // own exit code.
     int failure = 0;
@@ -167,27 +168,27 @@ int run_script(Machine& m, HeadlessPlatform& host, std::istream& script,
         while (runner.run_next_line()) {
         }
     } catch (const ScriptError& error) {
-        m.platform.write_stderr("script line " + std::to_string(runner.line_number()) + ": " +
-                                error.what() + "\n");
+        host.write_stderr("script line " + std::to_string(runner.line_number()) + ": " +
+                          error.what() + "\n");
         failure = EXIT_SCRIPT_ERROR;
     } catch (const ExpectationFailed& failed) {
-        m.platform.write_stderr("script line " + std::to_string(runner.line_number()) + ": " +
-                                failed.what() + "\n");
+        host.write_stderr("script line " + std::to_string(runner.line_number()) + ": " +
+                          failed.what() + "\n");
         failure = EXIT_EXPECTATION_FAILED;
     } catch (const MachineQuit& quit) {
         return quit.code;
     } catch (const std::exception& unexpected) {
         // Not the script's fault (memory ran out, say); the disks are written back all the same.
-        m.platform.write_stderr("script line " + std::to_string(runner.line_number()) + ": " +
-                                unexpected.what() + "\n");
+        host.write_stderr("script line " + std::to_string(runner.line_number()) + ": " +
+                          unexpected.what() + "\n");
         failure = EXIT_FATAL_ERROR;
     }
-    const int code = quit_machine(m, host);
+    const int code = quit_machine(emulator);
     return failure != 0 ? failure : code;
 }
 
-int run_script(Machine& m, HeadlessPlatform& host, std::istream& script) {
-    return run_script(m, host, script, all_script_commands(), UINT64_MAX);
+int run_script(Emulator& emulator, HeadlessPlatform& host, std::istream& script) {
+    return run_script(emulator, host, script, all_script_commands(), UINT64_MAX);
 }
 
 } // namespace kelvaron

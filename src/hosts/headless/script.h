@@ -12,7 +12,7 @@
 
 namespace kelvaron {
 
-struct Machine;
+class Emulator;
 class HeadlessPlatform;
 
 constexpr int EXIT_SCRIPT_ERROR = 2;
@@ -34,7 +34,7 @@ struct MachineQuit {
 };
 
 struct ScriptContext {
-    Machine& machine;
+    Emulator& emulator;
     HeadlessPlatform& host;
     // Emulated time the rest of the script may still let pass; a command that asks for more
     // is an error.
@@ -63,14 +63,14 @@ constexpr std::size_t MAX_SCRIPT_BYTES = 16 * 1024 * 1024;
 
 // Runs the script and, when it ends without quit, quits. Every way out runs the orderly
 // shutdown. Returns the exit code; errors on standard error name the line.
-int run_script(Machine& m, HeadlessPlatform& host, std::istream& script);
+int run_script(Emulator& emulator, HeadlessPlatform& host, std::istream& script);
 // The same with the given commands and at most time_budget_ms of emulated time in all.
-int run_script(Machine& m, HeadlessPlatform& host, std::istream& script,
+int run_script(Emulator& emulator, HeadlessPlatform& host, std::istream& script,
                const ScriptCommands& commands, uint64_t time_budget_ms);
 
 // Raises the quit event and runs until the shutdown has ended the program; returns its code.
 // A machine that does not get there (a panel is open) is shut down directly.
-int quit_machine(Machine& m, HeadlessPlatform& host);
+int quit_machine(Emulator& emulator);
 
 // Lets emulated time pass; throws MachineQuit when the machine quits meanwhile, ScriptError
 // when the script's time is used up.

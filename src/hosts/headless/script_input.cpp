@@ -1,10 +1,8 @@
 // The keyboard commands of the script: type, key and scan. They send scan code set 1 bytes
 // through the machine's keyboard, as the desktop host passes on the keys it queued.
-#include "pc/keyboard.h"
-#include "pc/scan_codes.h"
-#include "hosts/headless/headless_platform.h"
 #include "hosts/headless/script.h"
-#include "machine/machine.h"
+#include "machine/emulator.h"
+#include "platform/scan_codes.h"
 
 #include <cctype>
 #include <sstream>
@@ -83,7 +81,7 @@ bool find_key(const std::string& name, Key& key) {
 }
 
 void send(ScriptContext& c, uint8_t byte) {
-    c.host.send_key_byte(c.machine, byte);
+    c.emulator.scan_code(byte);
 }
 
 void press(ScriptContext& c, Key key, bool make) {
@@ -139,20 +137,14 @@ void key_command(ScriptContext& c, const std::string& argument) {
 }
 
 // The key and modifiers that give the Apple code in the present Caps Lock state.
-bool keys_for_code(Machine& m, uint8_t code, std::vector<Key>& prefixes, Key& key) {
-    const uint8_t caps = m.pc.keyboard.keyboard_state & KS_CAPS;
-    for (unsigned modifiers = 0; modifiers < 4; ++modifiers) {
-        for (int k = 0; k < 128; ++k) {
-            const uint8_t state = static_cast<uint8_t>(caps | modifiers);
-            if (key_translation_table[k][key_variant(state, letter_key_mask[k])] != code) continue;
-            prefixes.clear();
-            if (modifiers & 2) prefixes.push_back({SC_CTRL});
-            if (modifiers & 1) prefixes.push_back({SC_LEFT_SHIFT});
-            key = {static_cast<uint8_t>(k)};
-            return true;
-        }
-    }
-    return false;
+bool keys_for_code(const Emulator& emulator, uint8_t code, std::vector<Key>& prefixes, Key& key) {
+    const std::optional<KeyChord> chord = emulator.keys_for_code(code);
+    if (!chord) return false;
+    prefixes.clear();
+    for (const uint8_t modifier : chord->modifiers)
+        prefixes.push_back({modifier});
+    key = {chord->key};
+    return true;
 }
 
 std::vector<uint8_t> unescape(const std::string& text) {
@@ -179,13 +171,13 @@ void type_command(ScriptContext& c, const std::string& argument) {
     for (const uint8_t code : codes) {
         std::vector<Key> prefixes;
         Key key;
-        if (code >= 0x80 || !keys_for_code(c.machine, code, prefixes, key))
+        if (code >= 0x80 || !keys_for_code(c.emulator, code, prefixes, key))
             throw ScriptError("no key types the character code " + std::to_string(code));
     }
     for (const uint8_t code : codes) {
         std::vector<Key> prefixes;
         Key key;
-        keys_for_code(c.machine, code, prefixes, key);
+        keys_for_code(c.emulator, code, prefixes, key);
         stroke(c, prefixes, key);
     }
 }

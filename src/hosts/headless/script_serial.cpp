@@ -4,7 +4,7 @@
 #include "hosts/headless/script.h"
 
 #include "hosts/headless/headless_platform.h"
-#include "machine/machine.h"
+#include "machine/emulator.h"
 
 #include <chrono>
 
@@ -28,13 +28,12 @@ void add_serial_commands(ScriptCommands& commands) {
                                      : parse_unsigned(argument.substr(space + 1), "seconds");
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         SerialDevice* device = c.host.serial_device();
-        const UartState& uart = c.machine.serial_card.uart;
-        while (uart.bytes_sent < count) {
+        while (c.emulator.serial_bytes_sent() < count) {
             if (std::chrono::steady_clock::now() > limit)
-                throw ExpectationFailed("the serial card sent " + std::to_string(uart.bytes_sent) +
-                                        " of " + std::to_string(count) + " bytes in " +
-                                        std::to_string(seconds) + " s");
-            c.host.run_milliseconds(c.machine, STEP_MS);
+                throw ExpectationFailed(
+                    "the serial card sent " + std::to_string(c.emulator.serial_bytes_sent()) +
+                    " of " + std::to_string(count) + " bytes in " + std::to_string(seconds) + " s");
+            c.emulator.run_milliseconds(STEP_MS);
             if (device) device->wait(HOST_WAIT_MS);
         }
     };

@@ -1,7 +1,6 @@
 #include "hosts/sdl/sdl_input.h"
 
-#include "pc/joystick.h"
-#include "pc/scan_codes.h"
+#include "platform/scan_codes.h"
 
 #include <array>
 
@@ -84,15 +83,6 @@ constexpr std::array<uint8_t, SDL_NUM_SCANCODES> make_scan_codes() {
 
 constexpr std::array<uint8_t, SDL_NUM_SCANCODES> scan_codes = make_scan_codes();
 
-// The Apple code a pasted character is typed as, or 0 for none.
-uint8_t paste_code(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 0x20);
-    if (c == '\n' || c == '\r') return 0x0D;
-    if (c == '\t') return 0x09;
-    if (c >= 0x20 && c < 0x7F) return c;
-    return 0;
-}
-
 } // namespace
 
 SdlInput::~SdlInput() {
@@ -116,15 +106,26 @@ bool SdlInput::host_key(const SDL_KeyboardEvent& key) {
     const bool paste = (shift && !ctrl && code == SDL_SCANCODE_INSERT) ||
                        (ctrl && shift && code == SDL_SCANCODE_V);
     const bool copy = ctrl && shift && code == SDL_SCANCODE_C;
-    const bool ours = paste || copy || code == SDL_SCANCODE_F5 || code == SDL_SCANCODE_F8 ||
-                      code == SDL_SCANCODE_F9 || code == SDL_SCANCODE_F10 ||
-                      code == SDL_SCANCODE_F12 || (ctrl && code == SDL_SCANCODE_PAUSE);
+    const bool help = ctrl && shift && code == SDL_SCANCODE_H;
+    const bool picker = ctrl && shift && code == SDL_SCANCODE_O;
+    if (ctrl && shift && code == SDL_SCANCODE_Q) {
+        if (!key.repeat) send_key(SDL_SCANCODE_PRINTSCREEN, key.type == SDL_KEYDOWN);
+        return true;
+    }
+    const bool ours = paste || copy || help || picker || code == SDL_SCANCODE_F5 ||
+                      code == SDL_SCANCODE_F8 || code == SDL_SCANCODE_F9 ||
+                      code == SDL_SCANCODE_F10 || code == SDL_SCANCODE_F12 ||
+                      (ctrl && code == SDL_SCANCODE_PAUSE);
     if (!ours) return false;
     if (key.type != SDL_KEYDOWN || key.repeat) return true;
     if (paste) {
         start_paste();
     } else if (copy) {
         queue_.push({HostInput::Kind::copy_screen});
+    } else if (help) {
+        if (actions_.toggle_help) actions_.toggle_help();
+    } else if (picker) {
+        if (actions_.open_picker) actions_.open_picker();
     } else if (code == SDL_SCANCODE_F5) {
         queue_.push({HostInput::Kind::save_state});
     } else if (code == SDL_SCANCODE_F8) {
@@ -167,8 +168,7 @@ void SdlInput::start_paste() {
     for (const char* p = text; *p; ++p) {
         // A CR LF pair is one line end.
         if (*p == '\r' && p[1] == '\n') continue;
-        const uint8_t code = paste_code(static_cast<unsigned char>(*p));
-        if (code != 0) queue_.push({HostInput::Kind::paste_character, code});
+        queue_.push({HostInput::Kind::paste_character, static_cast<uint8_t>(*p)});
     }
     SDL_free(text);
 }

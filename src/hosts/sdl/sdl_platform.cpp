@@ -1,26 +1,14 @@
 #include "hosts/sdl/sdl_platform.h"
 
-#include "adapter/screenshot.h"
-#include "bus/memory.h"
-#include "cards/disk/drives.h"
-#include "display/screen_copy.h"
-#include "pc/keyboard.h"
-#include "pc/scan_codes.h"
-#include "pc/timer.h"
+#include "hosts/common/quit_signals.h"
 #include "hosts/common/run_statistics.h"
 #include "hosts/common/standard_streams.h"
-#include "hosts/common/state_files.h"
 #include "hosts/common/window_title.h"
 #include "hosts/sdl/x11_errors.h"
 #include "hosts/serial/open_serial_device.h"
-#include "machine/clock.h"
-#include "machine/events.h"
-#include "machine/machine.h"
-#include "machine/run_loop.h"
-#include "panels/panels.h"
-#include "shell/startup.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -28,39 +16,22 @@
 namespace kelvaron {
 namespace {
 
-constexpr auto TICK_PERIOD = std::chrono::nanoseconds(TIMER_DIVISOR * 1'000'000'000ULL / PIT_HZ);
-constexpr auto MAX_TICK_LAG = std::chrono::milliseconds(100);
 constexpr auto FRAME_PERIOD = std::chrono::milliseconds(16);
 constexpr auto TITLE_PERIOD = std::chrono::milliseconds(250);
-// A paced slice is 2 ms of host time: short enough for the sound and the keys, long enough
-// that waking for it costs next to nothing. Unpaced slices only bound how often the host is
-// asked.
-constexpr double PACED_SLICE_SECONDS = 0.002;
-constexpr uint64_t UNPACED_SLICE_CYCLES = 1'000'000;
+// How long the machine runs before the window's input and frames are looked at again, and
+// the longest sleep between two looks.
+constexpr int64_t RUN_BUDGET_NS = 4'000'000;
+constexpr auto MAX_SLEEP = std::chrono::milliseconds(2);
+constexpr int MAIN_DISK_SLOT = 6;
+constexpr char DEFAULT_STATE_FILE[] = "kelvaron-state.kvs";
 constexpr int FRAME_MS = 16;
 constexpr int NO_WINDOW_WAIT_MS = 5;
 
-volatile std::sig_atomic_t quit_signal = 0;
 constexpr auto SHUTDOWN_WAIT = std::chrono::seconds(10);
 SdlPlatform* running_platform = nullptr;
 
-extern "C" void on_quit_signal(int) {
-    quit_signal = 1;
-}
-
-void install_quit_signals() {
-    struct sigaction action {};
-    action.sa_handler = on_quit_signal;
-    sigemptyset(&action.sa_mask);
-    // A second signal ends the program at once, should the shutdown hang.
-    action.sa_flags = SA_RESETHAND;
-    // A closed terminal (SIGHUP) and SIGQUIT quit in the same orderly way, disks written back.
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-        sigaction(signal, &action, nullptr);
-}
-
-int64_t nanoseconds(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+MachineConfig config_of(const HostSettings& settings) {
+    return machine_config(settings);
 }
 
 std::string screenshot_name() {
@@ -76,38 +47,43 @@ std::string screenshot_name() {
 } // namespace
 
 SdlPlatform::SdlPlatform(const HostSettings& settings)
-    : settings_(settings), serial_(open_serial_device_or_exit(settings.serial)), window_(settings_),
-      input_(
-          HostKeyActions{[this] { paced_.store(!paced_.load()); }, [this] { take_screenshot(); }},
-          input_queue_) {
+    : settings_(settings), serial_(open_serial_device_or_exit(settings.serial)),
+      emulator_(*this, config_of(settings), TimeBase::real_time),
+      recents_(state_folder([](const char* name) { return std::getenv(name); })),
+      picker_model_(recents_, std::filesystem::current_path()),
+      picker_(picker_model_,
+              [this](int drive, const std::string& path) { queue_insert(drive, path); }),
+      window_(settings_),
+      input_(HostKeyActions{[this] { input_queue_.push({HostInput::Kind::toggle_pacing}); },
+                            [this] { input_queue_.push({HostInput::Kind::screenshot}); },
+                            [this] { overlay_state_.toggle_help(); }, [this] { picker_.open(0); }},
+             input_queue_) {
     paced_.store(settings_.speed.has_value());
+    emulator_.set_speed(settings_.speed.value_or(1.0));
+    emulator_.set_paced(settings_.speed.has_value());
+    emulator_.take_notifications();
+    if (!settings_.state.empty()) emulator_.start_from_state(settings_.state);
 }
 
 SdlPlatform::~SdlPlatform() {
-    unhook_timer();
     audio_.close();
     SDL_Quit();
 }
 
-int SdlPlatform::run_program(Machine& m, std::string_view command_tail) {
+int SdlPlatform::run_program(std::string_view command_tail) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     install_quit_signals();
     input_.open_controller();
     if (settings_.audio && !audio_.open())
         write_stderr("No audio output (" + audio_.error() + "); running without sound.\n");
 
-    std::thread emulation(&SdlPlatform::emulation_thread, this, std::ref(m),
-                          std::string(command_tail));
+    std::thread emulation(&SdlPlatform::emulation_thread, this, std::string(command_tail));
     for (;;) {
         {
             std::unique_lock lock(mutex_);
             if (finished_) break;
             if (!window_.is_open())
                 changed_.wait_for(lock, std::chrono::milliseconds(NO_WINDOW_WAIT_MS));
-        }
-        if (quit_signal) {
-            quit_signal = 0;
-            input_queue_.push({HostInput::Kind::quit});
         }
         serve_display_request();
         if (window_.is_open()) {
@@ -118,7 +94,7 @@ int SdlPlatform::run_program(Machine& m, std::string_view command_tail) {
     }
     emulation.join();
     audio_.close();
-    if (settings_.stats) write_statistics(m);
+    if (settings_.stats) write_statistics();
     return exit_code_;
 }
 
@@ -134,16 +110,29 @@ void SdlPlatform::display_lost(const char* what) {
     std::_Exit(1);
 }
 
-void SdlPlatform::emulation_thread(Machine& m, std::string command_tail) {
-    int code = 0;
-    try {
-        start(m, command_tail);
-        if (!settings_.state.empty()) load_state_and_report(m, settings_.state);
-        machine_running_ = true;
-        code = run(m).value_or(EXIT_SUCCESS);
-    } catch (const ProgramExit& exit) {
-        code = exit.code;
+int SdlPlatform::run_machine(const std::string& command_tail) {
+    if (const auto code = emulator_.start(command_tail)) return *code;
+    for (;;) {
+        deliver_input();
+        insert_dropped_images();
+        const RunResult result = emulator_.run_due(RUN_BUDGET_NS);
+        take_notifications();
+        if (result.reason == StopReason::quit) return result.exit_code;
+        if (emulator_.running() && !first_slice_) first_slice_ = Clock::now();
+        audio_.publish(emulator_.emulated_cycles(),
+                       emulator_.paced() ? APPLE_CYCLES_PER_SECOND * settings_.speed.value_or(1.0)
+                                         : 0);
+        produce_frame();
+        publish_title_if_due();
+        const auto due = Clock::time_point(std::chrono::nanoseconds(emulator_.next_due_ns()));
+        const auto latest = Clock::now() + MAX_SLEEP;
+        std::this_thread::sleep_until(std::min(due, latest));
     }
+}
+
+void SdlPlatform::emulation_thread(std::string command_tail) {
+    const int code = run_machine(command_tail);
+    final_cycles_ = emulator_.emulated_cycles();
     std::lock_guard lock(mutex_);
     exit_code_ = code;
     finished_ = true;
@@ -166,6 +155,7 @@ bool SdlPlatform::open_display() {
 void SdlPlatform::serve_display_request() {
     std::lock_guard lock(mutex_);
     if (display_request_ != DisplayRequest::asked) return;
+    window_.set_layers(&overlay_, &picker_);
     display_request_ = window_.open() ? DisplayRequest::opened : DisplayRequest::failed;
     if (display_request_ == DisplayRequest::opened) {
         running_platform = this;
@@ -209,6 +199,7 @@ void SdlPlatform::present_latest_frame() {
         }
     }
     if (presented_sequence_ == 0) return;
+    if (fresh) apply_palette(settings_.palette, settings_.adapter, front_frame_.pixels);
     window_.present(front_frame_);
     if (fresh) ++frames_;
 }
@@ -217,18 +208,22 @@ void SdlPlatform::present_latest_frame() {
 void SdlPlatform::take_drop(char* file) {
     if (file == nullptr) return;
     const int drive = (SDL_GetModState() & KMOD_SHIFT) != 0 ? 1 : 0;
+    queue_insert(drive, file);
+    SDL_free(file);
+}
+
+void SdlPlatform::queue_insert(int drive, std::string path) {
     {
         std::lock_guard lock(window_mutex_);
-        drops_.emplace_back(drive, file);
+        drops_.emplace_back(drive, std::move(path));
     }
     drops_pending_.store(true, std::memory_order_release);
-    SDL_free(file);
 }
 
 // As the drive panel would change the image: the old one written back and closed first. A
 // drop waits while a panel is open, since the drive panel may hold the drive's file closed.
-void SdlPlatform::insert_dropped_images(Machine& m) {
-    if (!drops_pending_.load(std::memory_order_acquire) || panel_open(m)) return;
+void SdlPlatform::insert_dropped_images() {
+    if (!drops_pending_.load(std::memory_order_acquire) || emulator_.panel_open()) return;
     std::deque<std::pair<int, std::string>> drops;
     {
         std::lock_guard lock(window_mutex_);
@@ -236,7 +231,7 @@ void SdlPlatform::insert_dropped_images(Machine& m) {
         drops_pending_.store(false, std::memory_order_relaxed);
     }
     for (const auto& [drive, path] : drops)
-        change_image(m, drive, path);
+        emulator_.insert_disk(MAIN_DISK_SLOT, drive, path);
 }
 
 // What the emulation thread left for the window: the text to copy, a new title.
@@ -250,47 +245,73 @@ void SdlPlatform::serve_window_requests() {
         window_.set_title(title_);
         title_changed_ = false;
     }
+    for (; !inserted_.empty(); inserted_.pop_front())
+        picker_.image_inserted(inserted_.front());
 }
 
-// The drives' images change rarely; the title follows a few times a second.
-void SdlPlatform::publish_title(const Machine& m) {
-    std::string title = window_title(m);
-    std::lock_guard lock(window_mutex_);
-    if (title == title_) return;
-    title_ = std::move(title);
-    title_changed_ = true;
-}
-
-Frame* SdlPlatform::frame_to_fill(uint64_t& time_ms) {
-    if (!display_open_.load(std::memory_order_relaxed)) return nullptr;
+// A frame for the window, scanned out of the adapter when the last one is a frame period old.
+void SdlPlatform::produce_frame() {
+    if (!display_open_.load(std::memory_order_relaxed)) return;
     const Clock::time_point now = Clock::now();
-    if (now < frame_due_) return nullptr;
+    if (now < frame_due_) return;
     frame_due_ = now + FRAME_PERIOD;
-    time_ms = static_cast<uint64_t>(
+    const auto time_ms = static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
-    return &back_frame_;
-}
-
-void SdlPlatform::frame_filled() {
+    emulator_.scan_out(back_frame_, time_ms);
     std::lock_guard lock(frame_mutex_);
     std::swap(back_frame_, ready_frame_);
     ++ready_sequence_;
 }
 
-// The picture last presented, as the user sees it.
+// The picture last handed to the window, as the user sees it.
 void SdlPlatform::take_screenshot() {
-    const std::string name = screenshot_name();
-    if (presented_sequence_ != 0 && write_frame_png(front_frame_, name))
-        write_stderr("Screenshot written to " + name + "\n");
-    else
-        write_stderr("Cannot write the screenshot " + name + "\n");
+    Frame shown;
+    {
+        std::lock_guard lock(frame_mutex_);
+        if (ready_sequence_ == 0) return;
+        shown = ready_frame_;
+    }
+    // As the window shows it.
+    apply_palette(settings_.palette, settings_.adapter, shown.pixels);
+    emulator_.write_screenshot(shown, screenshot_name());
 }
 
-void SdlPlatform::write_statistics(const Machine& m) {
+void SdlPlatform::take_notifications() {
+    if (emulator_.running() && !overlay_started_) start_overlay();
+    const auto now = static_cast<int64_t>(SDL_GetTicks64());
+    for (const Notification& n : emulator_.take_notifications()) {
+        switch (n.kind) {
+        case Notification::Kind::motor_on:
+        case Notification::Kind::motor_off:
+            overlay_state_.set_lamp(n.slot, n.drive, n.kind == Notification::Kind::motor_on);
+            continue;
+        case Notification::Kind::state_loaded:
+            // The emulated clock has jumped: the sound starts afresh.
+            audio_.restart_time_line();
+            break;
+        case Notification::Kind::image_inserted: {
+            std::lock_guard lock(window_mutex_);
+            inserted_.push_back(n.path);
+            break;
+        }
+        default: break;
+        }
+        if (!n.text.empty()) overlay_state_.show(n.text, now);
+    }
+}
+
+void SdlPlatform::start_overlay() {
+    overlay_started_ = true;
+    overlay_state_.start(static_cast<int64_t>(SDL_GetTicks64()));
+    for (const DriveView& d : emulator_.drives())
+        overlay_state_.set_lamp(d.slot, d.drive, d.motor_on);
+}
+
+void SdlPlatform::write_statistics() {
     const Clock::time_point start = first_slice_.value_or(finished_at_);
     const std::chrono::duration<double> wall = finished_at_ - start;
-    write_stderr(
-        statistics_line({m.cpu.emulated_cycles, wall.count(), frames_, audio_.underruns()}) + "\n");
+    write_stderr(statistics_line({final_cycles_, wall.count(), frames_, audio_.underruns()}) +
+                 "\n");
 }
 
 void SdlPlatform::write_stdout(std::string_view cp437) {
@@ -301,86 +322,52 @@ void SdlPlatform::write_stderr(std::string_view bytes) {
     write_process_stderr(bytes);
 }
 
-void SdlPlatform::hook_timer(Machine&) {
-    if (timer_hooked_) return;
-    timer_hooked_ = true;
-    next_tick_ = Clock::now() + TICK_PERIOD;
+int64_t SdlPlatform::now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
 }
 
-void SdlPlatform::unhook_timer() {
-    timer_hooked_ = false;
+bool SdlPlatform::quit_requested() {
+    return take_quit_signal();
 }
 
-void SdlPlatform::fire_due_ticks(Machine& m) {
-    if (!timer_hooked_) return;
-    const auto now = Clock::now();
-    // After a stall of the host the ticks go on from now, instead of firing the missed ones
-    // in a burst that would make the keypad joystick jump.
-    if (now - next_tick_ > MAX_TICK_LAG) next_tick_ = now;
-    while (next_tick_ <= now) {
-        timer_tick(m);
-        next_tick_ += TICK_PERIOD;
-    }
-}
-
-void SdlPlatform::deliver_input(Machine& m) {
-    insert_dropped_images(m);
+void SdlPlatform::deliver_input() {
     while (const auto input = input_queue_.pop()) {
         switch (input->kind) {
-        case HostInput::Kind::scan_byte: keyboard_byte(m, input->byte); break;
-        case HostInput::Kind::paste_character: paste_.push_back(input->byte); break;
-        case HostInput::Kind::quit: raise_quit_event(m, SC_KP_STAR); break;
-        case HostInput::Kind::reset: raise_reset_event(m, SC_SCROLL_LOCK); break;
+        case HostInput::Kind::scan_byte: emulator_.scan_code(input->byte); break;
+        case HostInput::Kind::paste_character:
+            emulator_.paste(std::string(1, static_cast<char>(input->byte)));
+            break;
+        case HostInput::Kind::quit: emulator_.quit(); break;
+        case HostInput::Kind::reset: emulator_.reset(); break;
         case HostInput::Kind::copy_screen: {
+            std::string text = emulator_.copy_text();
             std::lock_guard lock(window_mutex_);
-            clipboard_text_ = shown_apple_text(m);
+            clipboard_text_ = std::move(text);
             clipboard_ready_ = true;
             break;
         }
-        case HostInput::Kind::save_state: save_or_load_state(m, true); break;
-        case HostInput::Kind::load_state: save_or_load_state(m, false); break;
+        case HostInput::Kind::save_state: emulator_.save_state(DEFAULT_STATE_FILE); break;
+        case HostInput::Kind::load_state: emulator_.load_state(DEFAULT_STATE_FILE); break;
+        case HostInput::Kind::toggle_pacing:
+            emulator_.set_paced(!emulator_.paced());
+            paced_.store(emulator_.paced(), std::memory_order_relaxed);
+            break;
+        case HostInput::Kind::screenshot: take_screenshot(); break;
         }
     }
-    // A pasted character waits until the program has taken the one before (its strobe is
-    // clear) and the Apple has the keyboard.
-    uint8_t& latch = keyboard_latch(m);
-    if (paste_.empty() || (latch & 0x80) != 0 || m.settings.has_display_flag(DF_CONSOLE_KEYS))
-        return;
-    latch = static_cast<uint8_t>(paste_.front() | 0x80);
-    paste_.pop_front();
 }
 
-void SdlPlatform::save_or_load_state(Machine& m, bool save) {
-    if (!machine_running_) {
-        write_stderr("Save states wait until the Apple runs.\n");
-        return;
-    }
-    if (save)
-        save_state_and_report(m, DEFAULT_STATE_FILE);
-    else
-        load_state_and_report(m, DEFAULT_STATE_FILE);
-}
-
-void SdlPlatform::time_line_restored(Machine&, const TimerClock&) {
-    // The emulated clock has jumped: the pace starts again from here, the sound afresh, and
-    // what was being pasted was meant for the machine before.
-    if (pacer_) pacer_->restart();
-    audio_.restart_time_line();
-    paste_.clear();
-}
-
-void SdlPlatform::idle_wait(Machine& m) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    deliver_input(m);
-    fire_due_ticks(m);
-    publish_title_if_due(m);
-}
-
-void SdlPlatform::publish_title_if_due(const Machine& m) {
+// The drives' images change rarely; the title follows a few times a second.
+void SdlPlatform::publish_title_if_due() {
     const Clock::time_point now = Clock::now();
     if (now < title_due_ || !display_open_.load(std::memory_order_relaxed)) return;
     title_due_ = now + TITLE_PERIOD;
-    publish_title(m);
+    std::string title = window_title(emulator_);
+    std::lock_guard lock(window_mutex_);
+    if (title == title_) return;
+    title_ = std::move(title);
+    title_changed_ = true;
 }
 
 void SdlPlatform::speaker_toggle(uint64_t cycle) {
@@ -389,28 +376,6 @@ void SdlPlatform::speaker_toggle(uint64_t cycle) {
 
 void SdlPlatform::speaker_click(uint64_t) {
     if (audio_.is_open()) audio_.click();
-}
-
-uint64_t SdlPlatform::end_slice(Machine& m) {
-    deliver_input(m);
-    fire_due_ticks(m);
-    publish_title_if_due(m);
-    const uint64_t cycles = m.cpu.emulated_cycles;
-    const Clock::time_point now = Clock::now();
-    if (!first_slice_) first_slice_ = now;
-    if (!paced_.load(std::memory_order_relaxed)) {
-        if (pacer_) pacer_->restart();
-        audio_.publish(cycles, 0);
-        return cycles + UNPACED_SLICE_CYCLES;
-    }
-    if (!pacer_)
-        pacer_.emplace(static_cast<double>(APPLE_CYCLES_PER_SECOND) *
-                       settings_.speed.value_or(1.0));
-    const int64_t due = pacer_->due(cycles, nanoseconds(now));
-    audio_.publish(cycles, pacer_->cycles_per_second());
-    if (due > nanoseconds(now))
-        std::this_thread::sleep_until(Clock::time_point(std::chrono::nanoseconds(due)));
-    return cycles + static_cast<uint64_t>(pacer_->cycles_per_second() * PACED_SLICE_SECONDS);
 }
 
 } // namespace kelvaron

@@ -6,14 +6,17 @@
 // audio thread plays the speaker.
 #pragma once
 
-#include "adapter/scan_out.h"
+#include "hosts/common/disk_picker.h"
 #include "hosts/common/host_settings.h"
 #include "hosts/common/input_queue.h"
-#include "hosts/common/pacer.h"
+#include "hosts/common/overlay_state.h"
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_input.h"
+#include "hosts/sdl/sdl_overlay.h"
+#include "hosts/sdl/sdl_picker.h"
 #include "hosts/sdl/sdl_window.h"
-#include "platform/platform.h"
+#include "machine/emulator.h"
+#include "platform/posix_platform.h"
 
 #include <atomic>
 #include <chrono>
@@ -27,35 +30,32 @@
 
 namespace kelvaron {
 
-class SdlPlatform : public Platform {
+class SdlPlatform : public PosixPlatform {
   public:
     explicit SdlPlatform(const HostSettings& settings);
     ~SdlPlatform() override;
 
     // Starts the machine with the command tail and serves the window until the program
     // ends; returns the exit code. SIGINT, SIGTERM, SIGHUP and SIGQUIT quit meanwhile.
-    int run_program(Machine& m, std::string_view command_tail);
+    int run_program(std::string_view command_tail);
 
     void write_stdout(std::string_view cp437) override;
     void write_stderr(std::string_view bytes) override;
     bool open_display() override;
-    Frame* frame_to_fill(uint64_t& time_ms) override;
-    void frame_filled() override;
-    void hook_timer(Machine& m) override;
-    void unhook_timer() override;
-    void idle_wait(Machine& m) override;
-    uint64_t end_slice(Machine& m) override;
+    int64_t now_ns() override;
+    bool quit_requested() override;
     void speaker_toggle(uint64_t cycle) override;
     void speaker_click(uint64_t cycle) override;
     bool game_port_probe() override { return input_.controller_present(); }
     GamePortReading game_port_read() override { return input_.controller_reading(); }
     SerialDevice* serial_device() override { return serial_.get(); }
-    void time_line_restored(Machine& m, const TimerClock& clock) override;
 
   private:
     using Clock = std::chrono::steady_clock;
 
-    void emulation_thread(Machine& m, std::string command_tail);
+    void emulation_thread(std::string command_tail);
+    // The machine's run, on the emulation thread; returns the exit code.
+    int run_machine(const std::string& command_tail);
     // The X display went away: the orderly shutdown, then exit code 1.
     [[noreturn]] void display_lost(const char* what);
     // Opens the window on the main thread when the emulation thread has asked for it.
@@ -64,34 +64,40 @@ class SdlPlatform : public Platform {
     void present_latest_frame();
     void serve_window_requests();
     void take_drop(char* file);
-    void insert_dropped_images(Machine& m);
-    void publish_title(const Machine& m);
-    void publish_title_if_due(const Machine& m);
+    void insert_dropped_images();
+    void publish_title_if_due();
     void take_screenshot();
-    void write_statistics(const Machine& m);
-    // Emulation thread: the queued input to the keyboard, the next pasted character, and the
-    // timer ticks that are due.
-    void deliver_input(Machine& m);
-    void fire_due_ticks(Machine& m);
-    // F5 and F8, between two slices; not before the start-up has ended.
-    void save_or_load_state(Machine& m, bool save);
+    void write_statistics();
+    // Emulation thread: the queued input to the machine.
+    void deliver_input();
+    // Emulation thread: a frame for the window when one is due.
+    void produce_frame();
+    void take_notifications();
+    // A drop or the picker's choice, for the emulation thread.
+    void queue_insert(int drive, std::string path);
+    // The hint and the lamps once the Apple runs.
+    void start_overlay();
+    bool overlay_started_ = false;
 
     HostSettings settings_;
     std::unique_ptr<SerialDevice> serial_;
+    // Emulation thread only, once the constructor has run.
+    Emulator emulator_;
     InputQueue input_queue_;
+    // The overlay's state is locked: the emulation thread tells it what happened, the window
+    // draws it. The picker and its recent images belong to the main thread.
+    OverlayState overlay_state_;
+    SdlOverlay overlay_{overlay_state_};
+    RecentImages recents_;
+    DiskPicker picker_model_;
+    SdlPicker picker_;
     SdlWindow window_;
     SdlInput input_;
     SdlAudio audio_;
 
-    // Emulation thread only, but for the flag F10 flips.
-    std::optional<Pacer> pacer_;
+    // Emulation thread only, but for the flag the audio reads.
     std::atomic<bool> paced_{true};
     std::optional<Clock::time_point> first_slice_;
-    bool timer_hooked_ = false;
-    // From the end of the start-up on (and after KELVARON_STATE).
-    bool machine_running_ = false;
-    Clock::time_point next_tick_;
-    std::deque<uint8_t> paste_;
     Clock::time_point frame_due_;
     Clock::time_point title_due_;
     Frame back_frame_;
@@ -100,6 +106,7 @@ class SdlPlatform : public Platform {
     uint64_t frames_ = 0;
     uint64_t presented_sequence_ = 0;
     Frame front_frame_;
+    uint64_t final_cycles_ = 0;
 
     // The finished frame, handed from the emulation thread to the window.
     std::mutex frame_mutex_;
@@ -111,6 +118,8 @@ class SdlPlatform : public Platform {
     std::string title_;
     bool title_changed_ = false;
     std::string clipboard_text_;
+    // Images that went into a drive, for the picker's recent list.
+    std::deque<std::string> inserted_;
     bool clipboard_ready_ = false;
     // Image files dropped on the window, by drive.
     std::deque<std::pair<int, std::string>> drops_;

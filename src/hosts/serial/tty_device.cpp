@@ -22,6 +22,13 @@ std::unique_ptr<TtyDevice> TtyDevice::open(const std::string& path, std::string&
         error = path + " is not a terminal";
         return nullptr;
     }
+    // Opening the pseudo-terminal multiplexer makes a new master whose far end nobody knows.
+    if (unsigned number = 0; ::ioctl(fd, TIOCGPTN, &number) == 0) {
+        ::close(fd);
+        error = path + " makes a pseudo-terminal nobody can reach; KELVARON_SERIAL=pty makes "
+                       "one and prints its path";
+        return nullptr;
+    }
     make_raw(t, true);
     if (::tcsetattr(fd, TCSANOW, &t) != 0) {
         error = path + ": " + std::strerror(errno);

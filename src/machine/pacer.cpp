@@ -1,4 +1,4 @@
-#include "hosts/common/pacer.h"
+#include "machine/pacer.h"
 
 namespace kelvaron {
 

@@ -1,9 +1,8 @@
-// File and memory services shared by both hosts: plain host files, a plain name looked up in
-// the current directory; and the timer clock of a host without a virtual one.
-#include "platform/platform.h"
+// File and memory services of every host on a POSIX system (the page's too, on its in-memory
+// file system): plain host files, a plain name looked up in the current directory.
+#include "platform/posix_platform.h"
 
-#include "machine/clock.h"
-#include "machine/machine.h"
+#include "platform/file_replace.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -17,13 +16,13 @@
 
 namespace kelvaron {
 
-MemoryBlock Platform::reserve_memory(std::size_t bytes) {
+MemoryBlock PosixPlatform::reserve_memory(std::size_t bytes) {
     MemoryBlock block(new (std::nothrow) uint8_t[bytes]);
     if (block) std::memset(block.get(), 0, bytes);
     return block;
 }
 
-int Platform::file_open(const std::string& name, FileAccess access) {
+int PosixPlatform::file_open(const std::string& name, FileAccess access) {
     const int flags = access == FileAccess::read ? O_RDONLY : O_RDWR;
     // Non-blocking, so that a FIFO cannot hold the open up; regular files do not care.
     const int handle = ::open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
@@ -36,7 +35,7 @@ int Platform::file_open(const std::string& name, FileAccess access) {
     return handle;
 }
 
-long Platform::file_read(int handle, void* buffer, std::size_t count) {
+long PosixPlatform::file_read(int handle, void* buffer, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         const ssize_t got = ::read(handle, static_cast<char*>(buffer) + done, count - done);
@@ -47,7 +46,7 @@ long Platform::file_read(int handle, void* buffer, std::size_t count) {
     return static_cast<long>(done);
 }
 
-long Platform::file_write(int handle, const void* buffer, std::size_t count) {
+long PosixPlatform::file_write(int handle, const void* buffer, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         const ssize_t put = ::write(handle, static_cast<const char*>(buffer) + done, count - done);
@@ -57,36 +56,40 @@ long Platform::file_write(int handle, const void* buffer, std::size_t count) {
     return static_cast<long>(done);
 }
 
-bool Platform::file_seek(int handle, long offset) {
+bool PosixPlatform::file_seek(int handle, long offset) {
     return ::lseek(handle, offset, SEEK_SET) == offset;
 }
 
-void Platform::file_close(int handle) {
+void PosixPlatform::file_close(int handle) {
     ::close(handle);
 }
 
-bool Platform::file_close_checked(int handle) {
+bool PosixPlatform::file_close_checked(int handle) {
     return ::close(handle) == 0;
 }
 
-FileKind Platform::file_kind(const std::string& name) {
+bool PosixPlatform::file_still_named(int handle, const std::string& name) {
+    return names_open_file(name, handle);
+}
+
+FileKind PosixPlatform::file_kind(const std::string& name) {
     struct stat info {};
     if (::stat(name.c_str(), &info) != 0) return FileKind::missing;
     return S_ISREG(info.st_mode) ? FileKind::regular : FileKind::other;
 }
 
-long Platform::file_size(int handle) {
+long PosixPlatform::file_size(int handle) {
     struct stat info {};
     return ::fstat(handle, &info) == 0 ? static_cast<long>(info.st_size) : -1;
 }
 
-bool Platform::file_lock(int handle) {
+bool PosixPlatform::file_lock(int handle) {
     if (::flock(handle, LOCK_EX | LOCK_NB) == 0) return true;
     // Only another holder counts; where locks are not available at all, writing goes on.
     return errno != EWOULDBLOCK;
 }
 
-std::optional<uint8_t> Platform::file_attributes(const std::string& name) {
+std::optional<uint8_t> PosixPlatform::file_attributes(const std::string& name) {
     struct stat info {};
     if (::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     uint8_t attributes = 0;
@@ -102,19 +105,8 @@ std::optional<uint8_t> Platform::file_attributes(const std::string& name) {
     return attributes;
 }
 
-TimerClock Platform::timer_clock(const Machine& m) const {
-    return {timer_ticks_by(m.cpu.emulated_cycles), 0};
-}
-
-bool Platform::file_replace(const std::string& name, const void* data, std::size_t size) {
-    std::string temporary = name + ".XXXXXX";
-    const int handle = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (handle < 0) return false;
-    const bool written = file_write(handle, data, size) == static_cast<long>(size);
-    const bool closed = ::close(handle) == 0;
-    if (written && closed && std::rename(temporary.c_str(), name.c_str()) == 0) return true;
-    std::remove(temporary.c_str());
-    return false;
+bool PosixPlatform::file_replace(const std::string& name, const void* data, std::size_t size) {
+    return replace_file(name, data, size).status == ReplaceStatus::replaced;
 }
 
 } // namespace kelvaron

@@ -22,8 +22,8 @@ struct RomFileErrors {
 std::string rom_file_path(const Machine& m, const char* name);
 
 // Reads the first size bytes of the ROM file into destination; a longer file is accepted.
-// Ends the program with the fitting error otherwise.
-void load_rom_file(Machine& m, const char* name, uint8_t* destination, std::size_t size,
-                   const RomFileErrors& errors);
+// Returns the fitting error code otherwise, NO_CARD_ERROR when it worked.
+uint8_t load_rom_file(Machine& m, const char* name, uint8_t* destination, std::size_t size,
+                      const RomFileErrors& errors);
 
 } // namespace kelvaron

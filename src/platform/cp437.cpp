@@ -1,4 +1,4 @@
-#include "adapter/cp437.h"
+#include "platform/cp437.h"
 
 #include <array>
 

@@ -1,0 +1,213 @@
+// The front door to the machine: everything a host needs, and nothing of the machine's
+// insides. A host gives it input (scan codes, the joystick, pasted text, disk images, save
+// states) and takes from it frames, the shown text, exit codes and notifications (what the
+// user should be told). Time, timer ticks, pacing, validation of images and every way out are
+// the machine's own policy, the same for every host. Hosts include this header and
+// src/platform/ only. Every call comes from the one thread that owns the machine; no
+// exception leaves it.
+#pragma once
+
+#include "platform/adapter_kind.h"
+#include "platform/frame.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvaron {
+
+class Platform;
+struct Machine;
+
+constexpr int EXIT_NORMAL = 0;
+// A fatal start-up error, no display, or a disk image that could not be written back.
+constexpr int EXIT_FATAL_ERROR = 1;
+
+// The Apple ][+'s average processor clock: emulated cycles in one second.
+constexpr uint64_t APPLE_CYCLES_PER_SECOND = 1020484;
+
+// The cards a slot can hold.
+enum class Card : uint8_t { empty, language_card, super_serial_card, disk_ii };
+
+struct MachineConfig {
+    AdapterChoice adapter = AdapterChoice::ega;
+    // The folder of iip.img, dsk.img and ser.img; empty: the current folder.
+    std::string rom_folder;
+    // The images of drive 1 and drive 2 of slot 6 in place of the default names; empty: the
+    // default.
+    std::array<std::string, 2> disk_images;
+    std::array<Card, 8> slots{Card::language_card, Card::empty, Card::super_serial_card,
+                              Card::empty,         Card::empty, Card::empty,
+                              Card::disk_ii,       Card::empty};
+};
+
+// How the emulated clock meets the host's. Virtual: emulated cycles are the clock (the
+// headless host; runs are deterministic). Real: the Platform's clock paces the run and fires
+// the timer ticks (the window, the page).
+enum class TimeBase : uint8_t { virtual_time, real_time };
+
+enum class StopReason : uint8_t {
+    // The span asked for has passed, or on the real clock, nothing more is due yet.
+    time,
+    // The machine quit; exit_code says how, and the orderly shutdown has run.
+    quit,
+};
+
+struct RunResult {
+    StopReason reason = StopReason::time;
+    int exit_code = 0;
+};
+
+// What the user should be told; text is the line also written to standard error.
+struct Notification {
+    enum class Kind : uint8_t {
+        state_saved,
+        state_loaded,
+        state_refused,
+        image_inserted,
+        image_refused,
+        motor_on,
+        motor_off,
+        speed_changed,
+        screenshot_written,
+        screenshot_refused,
+        // A line of the machine's (a drive left empty by a load, a failed write-back).
+        message,
+    };
+    Kind kind = Kind::message;
+    int slot = -1;
+    int drive = -1;
+    std::string path;
+    std::string text;
+};
+
+struct InsertResult {
+    bool ok = false;
+    // What went into the drive, or why nothing did.
+    std::string message;
+};
+
+// The keys that type one Apple code: modifier scan codes held around the key's scan code.
+struct KeyChord {
+    std::vector<uint8_t> modifiers;
+    uint8_t key = 0;
+};
+
+// A drive as a host shows it.
+struct DriveView {
+    int slot = 0;
+    int drive = 0;
+    std::string image; // empty: no disk
+    bool write_protected = false;
+    bool motor_on = false;
+};
+
+class Emulator {
+  public:
+    Emulator(Platform& platform, const MachineConfig& config, TimeBase time_base);
+    // The facade over a machine that a test of the core built and owns.
+    explicit Emulator(Machine& machine);
+    ~Emulator();
+    Emulator(const Emulator&) = delete;
+    Emulator& operator=(const Emulator&) = delete;
+
+    // The greeting, the option letters, the ROMs and cards, the display and the banner. The
+    // banner's wait then passes in the run calls, which show it. Returns the exit code when
+    // the run is over already (the usage text, a fatal error: the shutdown has run).
+    std::optional<int> start(std::string_view command_tail);
+    // Virtual time: lets the banner's wait pass at once. Returns the exit code when the
+    // machine ended meanwhile.
+    std::optional<int> finish_start();
+    // A state to start from once the banner has passed, in place of the cold start.
+    void start_from_state(const std::string& path);
+    // True once the banner has passed and the Apple runs.
+    bool running() const;
+    bool ended() const;
+
+    // Virtual time: lets this many emulated cycles pass (ticks, panels and banner included).
+    RunResult run_cycles(uint64_t cycles);
+    RunResult run_milliseconds(uint64_t milliseconds);
+    // Real time: runs what is due on the Platform's clock, never waiting, for at most
+    // budget_ns of host time; next_due_ns() says when more is due (the host may sleep until
+    // then, or until input comes).
+    RunResult run_due(int64_t budget_ns);
+    int64_t next_due_ns() const;
+
+    // --- input ---------------------------------------------------------------------------
+    // One byte of scan code set 1 (make, break = make + $80, prefixes as bytes).
+    void scan_code(uint8_t byte);
+    // Typed one character at a time as the program takes each: letters in upper case, line
+    // ends as Return.
+    void paste(std::string_view text);
+    // The keys that type the Apple code in the present Caps Lock state, or nothing.
+    std::optional<KeyChord> keys_for_code(uint8_t code) const;
+    void quit();
+    void reset();
+    // Paced at the configured speed, or unpaced; says so in a notification.
+    void set_paced(bool paced);
+    bool paced() const;
+    // The speed when paced: times the Apple's clock.
+    void set_speed(double multiple);
+
+    // --- disks ---------------------------------------------------------------------------
+    // One check for every way an image arrives (settings, a drop, the picker, a script): a
+    // refused image leaves the drive as it was.
+    InsertResult insert_disk(int slot, int drive, const std::string& path);
+    // The same check without a drive: empty when the file can be an image, else why not.
+    static std::string image_problem(const std::string& path);
+    // True when the name has one of the image extensions.
+    static bool is_image_name(const std::string& name);
+    std::vector<DriveView> drives() const;
+    // Disk speed as item 5 of the control panel sets it.
+    void set_disk_slow(bool slow);
+
+    // --- states --------------------------------------------------------------------------
+    bool save_state(const std::string& path);
+    bool load_state(const std::string& path);
+
+    // --- what the screen shows -----------------------------------------------------------
+    // The adapter's text as rows (UTF-8, trailing blanks cut), as the script's `text` writes.
+    std::string shown_text() const;
+    // The Apple's own text screen, for the clipboard.
+    std::string copy_text() const;
+    // The picture into the host's buffer; time_ms sets the blink phase.
+    void scan_out(Frame& frame, uint64_t time_ms) const;
+    // The frame as a PNG (native builds); the screenshot of a host's key notifies.
+    bool write_screenshot(const Frame& frame, const std::string& path);
+    static bool write_png(const Frame& frame, const std::string& path);
+    bool panel_open() const;
+
+    // --- for tools and scripts -----------------------------------------------------------
+    std::vector<uint8_t> memory() const;
+    std::vector<uint8_t> adapter_dump() const;
+    uint64_t serial_bytes_sent() const;
+    bool has_serial_card() const;
+
+    // --- time ---------------------------------------------------------------------------
+    uint64_t emulated_cycles() const;
+    // Emulated cycles plus the emulated time that passed while the processor stood still:
+    // the clock the speaker's toggles are stamped with.
+    uint64_t virtual_cycles() const;
+
+    // Notifications since the last call.
+    std::vector<Notification> take_notifications();
+
+    // The command tail DOS would hand the program for these arguments.
+    static std::string command_tail(const std::vector<std::string>& arguments);
+
+    // The orderly shutdown (disks written back, once); returns the exit code to end with.
+    int shutdown(int exit_code);
+
+    // For tests of the core behind the facade.
+    Machine& machine() { return *machine_; }
+
+  private:
+    std::unique_ptr<Machine> owned_;
+    Machine* machine_;
+};
+
+} // namespace kelvaron
