@@ -42,6 +42,8 @@ struct Core {
     // The slow disk's nibble timing (Bus::disk_timing) while the loop counts it: the cycles
     // since the last nibble time and the nibble times passed since the copy was loaded.
     const bool disk_slow;
+    // Whether taken branches and jumps look for a self-loop (stop_at_self_loop).
+    const bool self_loops;
     int disk_accumulator = 0;
     unsigned disk_nibble_times = 0;
 
@@ -50,9 +52,9 @@ struct Core {
     static constexpr uint64_t ONE_INSTRUCTION = 1;
 
     KELVARON_ALWAYS_INLINE Core(const Processor& p, uint64_t slice_deadline,
-                                bool counting_disk_time = false)
+                                bool counting_disk_time = false, bool watching_self_loops = true)
         : cpu(p.state), bus(p.bus), mem(p.bus.memory_image), deadline(slice_deadline),
-          disk_slow(counting_disk_time) {
+          disk_slow(counting_disk_time), self_loops(watching_self_loops) {
         load();
     }
 
@@ -260,7 +262,7 @@ struct Core {
         const auto offset = static_cast<int8_t>(fetch());
         if (!taken) return;
         pc = static_cast<uint16_t>(pc + offset);
-        if (offset == -instruction_length) [[unlikely]]
+        if (self_loops && offset == -instruction_length) [[unlikely]]
             stop_if_looping();
     }
 
@@ -268,14 +270,14 @@ struct Core {
     KELVARON_ALWAYS_INLINE void jump(uint16_t target, int instruction_length) {
         const auto own = static_cast<uint16_t>(pc - instruction_length);
         pc = target;
-        if (target == own) [[unlikely]]
+        if (self_loops && target == own) [[unlikely]]
             stop_if_looping();
     }
 
     // The bare processor can stop at the first instruction that jumps or branches to itself;
     // the slice ends after it with PC on that instruction.
     KELVARON_ALWAYS_INLINE void stop_if_looping() {
-        if (!cpu.stop_at_self_loop) return;
+        if (!self_loops || !cpu.stop_at_self_loop) return;
         cpu.self_loop_reached = true;
         end_slice_early();
     }

@@ -21,8 +21,11 @@ void reset(ProcessorState& cpu, const uint8_t* memory_image) {
 SliceEnd run_slice(const Processor& p, uint64_t cycle_deadline) {
     p.state.self_loop_reached = false;
     const bool disk_slow = p.bus.disk_timing != nullptr && p.bus.disk_timing->disk_speed_slow;
-    const SliceEnd end =
-        disk_slow ? interpret<true>(p, cycle_deadline) : interpret<false>(p, cycle_deadline);
+    const bool self_loops = p.state.stop_at_self_loop;
+    const SliceEnd end = disk_slow ? (self_loops ? interpret<true, true>(p, cycle_deadline)
+                                                 : interpret<true, false>(p, cycle_deadline))
+                                   : (self_loops ? interpret<false, true>(p, cycle_deadline)
+                                                 : interpret<false, false>(p, cycle_deadline));
     if (p.state.self_loop_reached) return SliceEnd::self_loop;
     return end;
 }

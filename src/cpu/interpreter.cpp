@@ -92,7 +92,7 @@ struct DispatchTable {
     KELVARON_BRANCH(bbr##n, 3, (c.mem[c.fetch()] & (1u << n)) == 0);                               \
     KELVARON_BRANCH(bbs##n, 3, (c.mem[c.fetch()] & (1u << n)) != 0)
 
-template <bool DiskSlow> SliceEnd interpret(const Processor& p, uint64_t deadline) {
+template <bool DiskSlow, bool SelfLoops> SliceEnd interpret(const Processor& p, uint64_t deadline) {
     using namespace instructions;
     // clang-format off
     static constexpr DispatchTable table{{
@@ -115,7 +115,7 @@ template <bool DiskSlow> SliceEnd interpret(const Processor& p, uint64_t deadlin
     }, CHARGES};
     // clang-format on
 
-    Core c(p, deadline, DiskSlow);
+    Core c(p, deadline, DiskSlow, SelfLoops);
     uint8_t opcode;
     switch (c.cpu.resume) {
     case Resume::fetch: break;
@@ -327,7 +327,9 @@ slice_end:
 #undef KELVARON_MODIFY_MODES
 #undef KELVARON_BIT_INSTRUCTIONS
 
-template SliceEnd interpret<false>(const Processor& p, uint64_t deadline);
-template SliceEnd interpret<true>(const Processor& p, uint64_t deadline);
+template SliceEnd interpret<false, false>(const Processor& p, uint64_t deadline);
+template SliceEnd interpret<true, false>(const Processor& p, uint64_t deadline);
+template SliceEnd interpret<false, true>(const Processor& p, uint64_t deadline);
+template SliceEnd interpret<true, true>(const Processor& p, uint64_t deadline);
 
 } // namespace kelvaron
