@@ -8,8 +8,9 @@
 // A page whose handler is the plain memory one is read or written directly; any other handler
 // is called with the processor state brought up to date first (the speaker stamps its clicks
 // with emulated_cycles), and the copy is reloaded from it after the call. No bus handler changes
-// m.cpu today; the reload is there because it frees the compiler from keeping the registers alive
-// across the call, which is worth a tenth of the loop's speed.
+// m.cpu's registers today; the reload frees the compiler from keeping them alive across the
+// call, which is worth a tenth of the loop's speed, and it sets the budget again, so that a
+// handler that sets the event marker stops the loop before the next instruction.
 #pragma once
 
 #include "bus/bus_state.h"
