@@ -1,5 +1,6 @@
-// The instruction handlers and their dispatch, one instantiation for each disk speed so that
-// fast mode pays nothing for the nibble counting.
+// The instruction handlers and their dispatch, one instantiation for each disk speed and for
+// watching for self-loops or not, so that the usual run pays for neither the nibble counting
+// nor the test of every taken branch and jump.
 #pragma once
 
 #include "cpu/processor.h"
@@ -8,9 +9,11 @@
 
 namespace kelvaron {
 
-template <bool DiskSlow> SliceEnd interpret(const Processor& p, uint64_t deadline);
+template <bool DiskSlow, bool SelfLoops> SliceEnd interpret(const Processor& p, uint64_t deadline);
 
-extern template SliceEnd interpret<false>(const Processor& p, uint64_t deadline);
-extern template SliceEnd interpret<true>(const Processor& p, uint64_t deadline);
+extern template SliceEnd interpret<false, false>(const Processor& p, uint64_t deadline);
+extern template SliceEnd interpret<true, false>(const Processor& p, uint64_t deadline);
+extern template SliceEnd interpret<false, true>(const Processor& p, uint64_t deadline);
+extern template SliceEnd interpret<true, true>(const Processor& p, uint64_t deadline);
 
 } // namespace kelvaron

@@ -1,6 +1,6 @@
 // What the dispatch loop runs on: the processor's registers and counters and the bus (which
-// may lend it a disk's slow-mode counters). A whole Apple and the bare processor of kelvaron-6502 both
-// hand the loop one of these.
+// may lend it a disk's slow-mode counters). A whole Apple and the bare processor of kelvaron-6502
+// both hand the loop one of these.
 #pragma once
 
 #include "cpu/processor_state.h"

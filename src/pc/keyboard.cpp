@@ -289,10 +289,6 @@ void keyboard_restore(Machine& m) {
 
 namespace {
 
-uint8_t keyboard_data_read(Machine& m, uint16_t) {
-    return keyboard_latch(m);
-}
-
 void clear_strobe(Machine& m) {
     keyboard_latch(m) &= 0x7F;
 }
@@ -301,7 +297,7 @@ void clear_strobe(Machine& m) {
 
 void install_keyboard_switches(Machine& m) {
     for (int n = 0x00; n <= 0x0F; ++n)
-        m.bus.c0_read_handlers[n] = keyboard_data_read;
+        m.bus.c0_read_handlers[n] = keyboard_latch_read;
     for (int n = 0x10; n <= 0x1F; ++n) {
         m.bus.c0_read_handlers[n] = acting_read<clear_strobe>;
         m.bus.c0_write_handlers[n] = acting_write<clear_strobe>;
