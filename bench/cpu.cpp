@@ -200,6 +200,125 @@ constexpr uint8_t calls_program[] = {
     0x60,             // done: rts
 };
 
+// Shift-and-add multiply and restoring division as above, on pseudo-random operand pairs
+// from an 8-bit xorshift, 256 pairs a round; mismatches land in $16, copied to $17.
+constexpr uint8_t random_muldiv_program[] = {
+    0xA9, 0x00,       // start: lda #0
+    0x85, 0x16,       // sta errors
+    0x85, 0x27,       // sta count
+    0xA9, 0x5A,       // lda #$5A
+    0x85, 0x40,       // sta seed
+    0x20, 0x33, 0x08, // pair: jsr random
+    0x85, 0x20,       // sta fa
+    0x20, 0x33, 0x08, // nonzero: jsr random
+    0xF0, 0xFB,       // beq nonzero
+    0x85, 0x21,       // sta fb
+    0x20, 0x4B, 0x08, // jsr multiply
+    0x20, 0x63, 0x08, // jsr divide
+    0xA5, 0x24,       // lda quot
+    0xC5, 0x20,       // cmp fa
+    0xD0, 0x04,       // bne bad
+    0xA5, 0x25,       // lda quot+1
+    0xF0, 0x02,       // beq ok
+    0xE6, 0x16,       // bad: inc errors
+    0xC6, 0x27,       // ok: dec count
+    0xD0, 0xDE,       // bne pair
+    0xA5, 0x16,       // lda errors
+    0x85, 0x17,       // sta $17
+    0x4C, 0x00, 0x08, // jmp start
+    0xA5, 0x40,       // random: lda seed
+    0x0A,             // asl a
+    0x0A,             // asl a
+    0x0A,             // asl a
+    0x45, 0x40,       // eor seed
+    0x85, 0x40,       // sta seed
+    0x4A,             // lsr a
+    0x4A,             // lsr a
+    0x4A,             // lsr a
+    0x4A,             // lsr a
+    0x4A,             // lsr a
+    0x45, 0x40,       // eor seed
+    0x85, 0x40,       // sta seed
+    0x0A,             // asl a
+    0x45, 0x40,       // eor seed
+    0x85, 0x40,       // sta seed
+    0x60,             // rts
+    0xA2, 0x08,       // multiply: ldx #8
+    0xA5, 0x21,       // lda fb
+    0x85, 0x26,       // sta mtmp
+    0xA9, 0x00,       // lda #0
+    0x46, 0x26,       // mloop: lsr mtmp
+    0x90, 0x03,       // bcc :+
+    0x18,             // clc
+    0x65, 0x20,       // adc fa
+    0x6A,             // : ror a
+    0x66, 0x22,       // ror prod
+    0xCA,             // dex
+    0xD0, 0xF3,       // bne mloop
+    0x85, 0x23,       // sta prod+1
+    0x60,             // rts
+    0xA5, 0x22,       // divide: lda prod
+    0x85, 0x24,       // sta quot
+    0xA5, 0x23,       // lda prod+1
+    0x85, 0x25,       // sta quot+1
+    0xA9, 0x00,       // lda #0
+    0xA2, 0x10,       // ldx #16
+    0x06, 0x24,       // dloop: asl quot
+    0x26, 0x25,       // rol quot+1
+    0x2A,             // rol a
+    0xB0, 0x04,       // bcs dsub
+    0xC5, 0x21,       // cmp fb
+    0x90, 0x04,       // bcc dnext
+    0xE5, 0x21,       // dsub: sbc fb
+    0xE6, 0x24,       // inc quot
+    0xCA,             // dnext: dex
+    0xD0, 0xEE,       // bne dloop
+    0x60,             // rts
+};
+
+// The 65C02's own instructions: BBR0 over each bit of 256 bytes at $2000 read through
+// (zp),Y, PHX/PHY/PLY/PLX, STZ, TSB, TRB, SMB7, BBS7, RMB7, INC A, LDA (zp) and BRA; the
+// count of set bits (841) is copied to $18-$19 after each round.
+constexpr uint8_t cmos_program[] = {
+    0x64, 0x32,       // start: stz total
+    0x64, 0x33,       // stz total+1
+    0x64, 0x00,       // stz ptr
+    0xA9, 0x20,       // lda #$20
+    0x85, 0x01,       // sta ptr+1
+    0xA0, 0x00,       // ldy #0
+    0xB1, 0x00,       // byte: lda (ptr),y
+    0x85, 0x30,       // sta bits
+    0xA2, 0x08,       // ldx #8
+    0x0F, 0x30, 0x06, // nextbit: bbr0 bits, clear
+    0xE6, 0x32,       // inc total
+    0xD0, 0x02,       // bne clear
+    0xE6, 0x33,       // inc total+1
+    0x46, 0x30,       // clear: lsr bits
+    0xCA,             // dex
+    0xD0, 0xF2,       // bne nextbit
+    0xDA,             // phx
+    0x5A,             // phy
+    0x7A,             // ply
+    0xFA,             // plx
+    0xC8,             // iny
+    0xD0, 0xE5,       // bne byte
+    0xA9, 0x0F,       // lda #$0F
+    0x64, 0x31,       // stz flags
+    0x04, 0x31,       // tsb flags
+    0x14, 0x31,       // trb flags
+    0xF7, 0x31,       // smb7 flags
+    0xFF, 0x31, 0x01, // bbs7 flags, done
+    0x1A,             // inc a
+    0x77, 0x31,       // done: rmb7 flags
+    0xA5, 0x32,       // lda total
+    0x85, 0x18,       // sta $18
+    0xA5, 0x33,       // lda total+1
+    0x85, 0x19,       // sta $19
+    0xB2, 0x00,       // lda (ptr)
+    0x1A,             // inc a
+    0x80, 0xBC,       // bra start
+};
+
 constexpr uint16_t PROGRAM_START = 0x0800;
 constexpr uint64_t WARM_UP_CYCLES = 200'000'000;
 constexpr uint64_t SLICE_CYCLES = 10'000'000;
@@ -276,6 +395,9 @@ BENCHMARK_CAPTURE(run_program, sieve, Program{sieve_program, 0x10, 1028, false})
 BENCHMARK_CAPTURE(run_program, multiply_divide, Program{muldiv_program, 0x12, 0, false});
 BENCHMARK_CAPTURE(run_program, indirect_copy, Program{copy_program, 0x14, 135, false});
 BENCHMARK_CAPTURE(run_program, subroutine_calls, Program{calls_program, 0x15, 233, false});
+BENCHMARK_CAPTURE(run_program, random_multiply_divide,
+                  Program{random_muldiv_program, 0x16, 0, false});
+BENCHMARK_CAPTURE(run_program, cmos_instructions, Program{cmos_program, 0x18, 841, false});
 BENCHMARK_CAPTURE(run_program, sieve_slow_disk, Program{sieve_program, 0x10, 1028, true});
 BENCHMARK_CAPTURE(run_program, sieve_breakpoint_armed,
                   Program{sieve_program, 0x10, 1028, false, true});
@@ -287,6 +409,8 @@ BENCHMARK_CAPTURE(run_program, subroutine_calls_breakpoint_armed,
                   Program{calls_program, 0x15, 233, false, true});
 BENCHMARK_CAPTURE(run_bare_program, bare_sieve, Program{sieve_program, 0x10, 1028, false});
 BENCHMARK_CAPTURE(run_bare_program, bare_multiply_divide, Program{muldiv_program, 0x12, 0, false});
+BENCHMARK_CAPTURE(run_bare_program, bare_random_multiply_divide,
+                  Program{random_muldiv_program, 0x16, 0, false});
 
 } // namespace
 

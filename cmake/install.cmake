@@ -17,8 +17,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/kelvaron.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/kelvaron.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The README with every document and picture it links to, at the same relative places, so the
+# links work in the installed doc folder too.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/save-state.md ${PROJECT_SOURCE_DIR}/docs/demo-menu.png
+  ${PROJECT_SOURCE_DIR}/docs/demo-mixed.png ${PROJECT_SOURCE_DIR}/docs/demo-hires.png
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${PROJECT_SOURCE_DIR}/firmware/README.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/firmware)
 
 # Man pages, compressed as Debian keeps them.
 find_program(GZIP gzip REQUIRED)

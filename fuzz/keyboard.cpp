@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         for (int tick = 0; tick < (then & 3); ++tick)
             timer_tick(m);
         // After a quit the machine has shut down: the rest of the input goes nowhere.
-        if ((then & 4) && started.host().run_milliseconds(m, 1)) break;
+        if ((then & 4) && run_milliseconds(m, 1)) break;
     }
     return 0;
 }

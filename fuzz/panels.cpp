@@ -3,8 +3,8 @@
 // loop gives an open panel (the drive panels and the name editor included). When a key has
 // closed the panel, F1 opens it again.
 #include "panels/panels.h"
-#include "pc/keyboard.h"
 #include "machine/events.h"
+#include "pc/keyboard.h"
 #include "sandbox.h"
 
 using namespace kelvaron;
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     open_panel(m);
     for (std::size_t i = 0; i < size; ++i) {
         keyboard_byte(m, data[i]);
-        started.host().idle_wait(m);
+        idle_step(m);
         panel_poll(m);
         if (!panel_open(m)) open_panel(m);
     }

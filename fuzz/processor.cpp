@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::memset(m.bus.memory_image, 0, MEMORY_IMAGE_SIZE);
     std::memcpy(m.bus.memory_image, data, std::min<std::size_t>(size, MEMORY_IMAGE_SIZE));
     reset(m);
-    started.host().run_cycles(m, RUN_CYCLES);
+    run_cycles(m, RUN_CYCLES);
     return 0;
 }

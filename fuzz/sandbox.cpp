@@ -83,20 +83,13 @@ void enter_sandbox(int* argc, char*** argv) {
 }
 
 StartedMachine::StartedMachine() : machine_(std::make_unique<Machine>(host_)) {
-    try {
-        start(*machine_, command_tail_from_arguments({"I"}));
-    } catch (const ProgramExit& exit) {
-        give_up("the machine did not start (exit code " + std::to_string(exit.code) +
+    if (const auto code = start(*machine_, command_tail_from_arguments({"I"})))
+        give_up("the machine did not start (exit code " + std::to_string(*code) +
                 "): " + host_.captured_stderr());
-    }
 }
 
 StartedMachine::~StartedMachine() {
-    try {
-        shutdown(*machine_, EXIT_NORMAL);
-    } catch (const ProgramExit&) {
-        // The shutdown may end in the host's terminate; here that is the end of the input.
-    }
+    shutdown(*machine_, EXIT_NORMAL);
 }
 
 } // namespace kelvaron::fuzz

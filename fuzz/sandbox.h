@@ -4,7 +4,9 @@
 #pragma once
 
 #include "hosts/headless/headless_platform.h"
+#include "machine/emulator.h"
 #include "machine/machine.h"
+#include "machine/run_loop.h"
 
 #include <memory>
 

@@ -57,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const ScriptCommands commands = fenced_commands();
     fuzz::StartedMachine started;
     std::istringstream script(std::string(reinterpret_cast<const char*>(data), size));
-    run_script(started.m(), started.host(), script, commands, TIME_BUDGET_MS);
+    Emulator emulator(started.m());
+    run_script(emulator, started.host(), script, commands, TIME_BUDGET_MS);
     return 0;
 }

@@ -12,7 +12,8 @@ set -euo pipefail
 start=$(pwd)
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-jobs=$(nproc)
+# JOBS=N sets the build jobs of both commands (default: the processor count).
+jobs=${JOBS:-$(nproc)}
 
 install_packages() {
     mapfile -t packages < scripts/debian-packages.txt
@@ -37,8 +38,9 @@ build() { # build DIR [cmake options...]
 case "${1:-}" in
 run)
     install_packages
-    build build
-    cmake --build build --target run-folder
+    # Only what runs: the emulator and its run folder, not the tests and benchmarks.
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build build -j "$jobs" --target kelvaron run-folder
     cd "$start"
     KELVARON_ROMS="$top/build/run" KELVARON_DISK1="$top/build/run/AADisk6.dsk" \
         exec "$top/build/tools/kelvaron" I

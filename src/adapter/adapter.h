@@ -118,6 +118,11 @@ class Adapter {
         if (odd_even_) return plane_byte(offset & 1, (offset & 0xFFFE) & offset_mask_);
         return plane_byte(read_map_, offset & offset_mask_);
     }
+    // Whether the processor's window is the planar one at A0000h without odd/even (mode 0Dh's):
+    // then a byte of plane p at linear address A0000h + o is plane(p)[o], for o below 64 KB,
+    // and the planes lie one after the other.
+    bool planar_window() const { return window_base_ == EGA_MEMORY && !odd_even_; }
+    uint8_t* plane(unsigned p) { return memory_->planes[p]; }
     // count bytes to consecutive addresses, as a string store would write them.
     void write_run(uint32_t address, const uint8_t* bytes, std::size_t count);
     // A little-endian word: the low byte at address, the high byte after it.

@@ -1,4 +1,4 @@
-#include "adapter/font.h"
+#include "platform/font.h"
 
 namespace kelvaron {
 

@@ -2,7 +2,7 @@
 
 #include "adapter/adapter.h"
 #include "adapter/colours.h"
-#include "adapter/font.h"
+#include "platform/font.h"
 
 #include <algorithm>
 #include <array>

@@ -26,4 +26,8 @@ uint8_t& keyboard_latch(Machine& m) {
     return bus_of(m).memory_image[KEYBOARD_LATCH_ADDRESS];
 }
 
+uint8_t keyboard_latch_read(Machine& m, uint16_t) {
+    return keyboard_latch(m);
+}
+
 } // namespace kelvaron

@@ -17,4 +17,8 @@ void write_byte(Machine& m, uint16_t address, uint8_t value);
 // The keyboard latch lives at $C000 of the memory image.
 uint8_t& keyboard_latch(Machine& m);
 
+// The read handler of $C000-$C00F: the latch, with no side effect. Keys arrive only between
+// the processor's slices, so within one it changes only through the strobe switch.
+uint8_t keyboard_latch_read(Machine& m, uint16_t address);
+
 } // namespace kelvaron

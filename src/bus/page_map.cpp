@@ -54,6 +54,12 @@ void expansion_write(Machine& m, uint16_t address, uint8_t value) {
 
 } // namespace
 
+bool steady_read(const Bus& bus, uint16_t address) {
+    const unsigned low = address & 0xFF;
+    return (address >> 8) == 0xC0 && bus.page_read_handlers[0xC0] == io_page_read && low < 0x80 &&
+           bus.c0_read_handlers[low] == keyboard_latch_read;
+}
+
 void install_initial_page_map(Machine& m) {
     auto& bus = bus_of(m);
     for (int page = 0; page < 256; ++page) {

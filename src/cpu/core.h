@@ -8,18 +8,22 @@
 // A page whose handler is the plain memory one is read or written directly; any other handler
 // is called with the processor state brought up to date first (the speaker stamps its clicks
 // with emulated_cycles), and the copy is reloaded from it after the call. No bus handler changes
-// m.cpu today; the reload is there because it frees the compiler from keeping the registers alive
-// across the call, which is worth a tenth of the loop's speed.
+// m.cpu's registers today; the reload frees the compiler from keeping them alive across the
+// call, which is worth a tenth of the loop's speed, and it sets the budget again, so that a
+// handler that sets the event marker stops the loop before the next instruction.
 //
-// The checked core (Checked = true) runs while the debugger has something armed: every data
-// access, the zero page, the stack and pointers included, is looked up in the watched
-// addresses (debug/debug_state.h). Opcode and operand fetches are not data and stay unwatched.
+// While the debugger has something armed the loop runs with checks (debug/debug_state.h): poll
+// loops then run turn by turn, so that every instruction is looked at; and in the watching core
+// (Watching = true) every data access, the zero page, the stack and pointers included, is
+// looked up in the watched addresses. Opcode and operand fetches are not data.
 #pragma once
 
 #include "bus/bus_state.h"
 #include "bus/memory.h"
+#include "bus/page_map.h"
 #include "cpu/alu.h"
 #include "cpu/inline.h"
+#include "cpu/poll_loops.h"
 #include "cpu/processor.h"
 #include "debug/debug_state.h"
 
@@ -64,55 +68,65 @@ struct WatchedMemory {
     }
 };
 
-template <bool Checked = false> struct Core {
+template <bool Watching = false> struct Core {
     ProcessorState& cpu;
     Bus& bus;
     // Data goes through mem; opcodes and operands are fetched from image().
-    const std::conditional_t<Checked, WatchedMemory, uint8_t*> mem;
+    const std::conditional_t<Watching, WatchedMemory, uint8_t*> mem;
     uint8_t a, x, y, s;
     Flags f;
     uint16_t pc;
     // The slice's cycles and instructions in one register, so that charging an instruction is
     // one addition and the deadline test one sign test: the high half counts the cycles still
-    // to run, negative while the slice lasts, the low half the instructions run.
+    // to run, negative while the budget lasts, the low half the instructions run.
     uint64_t tally;
     const uint64_t deadline;
-    uint64_t base_cycles;
-    uint64_t base_instructions;
-    uint64_t budget;
+    // The slow disk's nibble timing (Bus::disk_timing) while the loop counts it: the cycles
+    // since the last nibble time and the nibble times passed since the copy was loaded.
+    const bool disk_slow;
+    // Whether taken branches and jumps look for a self-loop (stop_at_self_loop).
+    const bool self_loops;
+    // Whether the debugger looks at every instruction, so that none may be skipped.
+    const bool checked;
+    int disk_accumulator = 0;
+    unsigned disk_nibble_times = 0;
 
-    // Longest stretch between two reloads; keeps both halves of the tally within 32 bits.
+    // Longest budget; keeps both halves of the tally within 32 bits.
     static constexpr uint64_t MAX_BUDGET = uint64_t{1} << 31;
     static constexpr uint64_t ONE_INSTRUCTION = 1;
 
-    KELVARON_ALWAYS_INLINE Core(const Processor& p, uint64_t slice_deadline)
-        : cpu(p.state), bus(p.bus), mem(memory_view(p)), deadline(slice_deadline) {
+    KELVARON_ALWAYS_INLINE Core(const Processor& p, uint64_t slice_deadline,
+                                bool counting_disk_time = false, bool watching_self_loops = true,
+                                bool debugger_checks = false)
+        : cpu(p.state), bus(p.bus), mem(memory_view(p)), deadline(slice_deadline),
+          disk_slow(counting_disk_time), self_loops(watching_self_loops),
+          checked(debugger_checks || Watching) {
         load();
     }
 
     KELVARON_ALWAYS_INLINE uint8_t* image() const {
-        if constexpr (Checked)
+        if constexpr (Watching)
             return mem.image;
         else
             return mem;
     }
 
     KELVARON_ALWAYS_INLINE static auto memory_view(const Processor& p) {
-        if constexpr (Checked)
+        if constexpr (Watching)
             return WatchedMemory{p.bus.memory_image, *p.debug};
         else
             return p.bus.memory_image;
     }
 
     // A data access the loop makes outside mem (the page tables, pointers): looked up in the
-    // watched addresses by the checked core.
+    // watched addresses by the watching core.
     KELVARON_ALWAYS_INLINE void watch_read(uint16_t address, uint8_t value) const {
-        if constexpr (Checked)
+        if constexpr (Watching)
             if (debug::watch_read(mem.d, address)) [[unlikely]]
                 debug::note_access(mem.d, address, value, debug::ACCESS_READ);
     }
     KELVARON_ALWAYS_INLINE void watch_write(uint16_t address, uint8_t value) const {
-        if constexpr (Checked)
+        if constexpr (Watching)
             if (debug::watch_write(mem.d, address)) [[unlikely]]
                 debug::note_access(mem.d, address, value, debug::ACCESS_WRITE);
     }
@@ -123,21 +137,44 @@ template <bool Checked = false> struct Core {
     }
 
     KELVARON_ALWAYS_INLINE void charge(uint64_t charge) { tally += charge; }
+
+    // At each fetch: a nibble time has passed once the cycles before it reach the period; the
+    // cycles beyond it are dropped. Without a branch, which the host could not predict.
+    KELVARON_ALWAYS_INLINE void count_nibble_time(unsigned cycles) {
+        const bool passed = disk_accumulator >= NIBBLE_PERIOD_CYCLES;
+        disk_nibble_times += passed;
+        disk_accumulator = (passed ? 0 : disk_accumulator) + static_cast<int>(cycles);
+    }
     KELVARON_ALWAYS_INLINE bool budget_spent() const { return static_cast<int64_t>(tally) >= 0; }
 
+    // While the registers are in the copy, the state's counters hold where the tally starts:
+    // emulated_cycles the cycle count at which its high half reaches 0, instructions the count
+    // at which its low half was 0. Keeping them there leaves the host registers to the hot
+    // values.
     KELVARON_ALWAYS_INLINE uint64_t cycles() const {
-        return base_cycles + budget + static_cast<uint64_t>(static_cast<int64_t>(tally) >> 32);
+        return cpu.emulated_cycles + static_cast<uint64_t>(static_cast<int64_t>(tally) >> 32);
     }
 
     KELVARON_ALWAYS_INLINE uint64_t instructions() const {
-        return base_instructions + static_cast<uint32_t>(tally);
+        return cpu.instructions + static_cast<uint32_t>(tally);
+    }
+
+    // The budget runs to the deadline, or no further than the next instruction boundary while
+    // the event marker is set: whatever sets the marker pulls the slice's end in, so the one
+    // budget test per instruction is also the event test. The loop looks at the marker and the
+    // real deadline only when the budget is spent.
+    KELVARON_ALWAYS_INLINE void set_budget(uint64_t now, uint64_t instructions_now) {
+        const uint64_t budget =
+            cpu.event_marker || deadline <= now ? 0 : std::min(deadline - now, MAX_BUDGET);
+        cpu.emulated_cycles = now + budget;
+        cpu.instructions = instructions_now;
+        tally = uint64_t{0} - (budget << 32);
     }
 
     // Ends the slice after the instruction under way, keeping the counts.
     KELVARON_ALWAYS_INLINE void end_slice_early() {
-        base_cycles = cycles();
-        base_instructions = instructions();
-        budget = 0;
+        cpu.emulated_cycles = cycles();
+        cpu.instructions = instructions();
         tally = 0;
     }
 
@@ -148,13 +185,15 @@ template <bool Checked = false> struct Core {
         s = cpu.s;
         f.set_status(cpu.internal_status);
         pc = cpu.pc;
-        base_cycles = cpu.emulated_cycles;
-        base_instructions = cpu.instructions;
-        budget = deadline > base_cycles ? std::min(deadline - base_cycles, MAX_BUDGET) : 0;
-        tally = uint64_t{0} - (budget << 32);
+        set_budget(cpu.emulated_cycles, cpu.instructions);
+        if (disk_slow) {
+            disk_accumulator = bus.disk_timing->disk_cycle_accumulator;
+            disk_nibble_times = 0;
+        }
     }
 
-    KELVARON_ALWAYS_INLINE void store() const {
+    // Writes the copy back with the true counts; the tally starts again from them.
+    KELVARON_ALWAYS_INLINE void store() {
         cpu.a = a;
         cpu.x = x;
         cpu.y = y;
@@ -163,6 +202,17 @@ template <bool Checked = false> struct Core {
         cpu.pc = pc;
         cpu.emulated_cycles = cycles();
         cpu.instructions = instructions();
+        tally = static_cast<uint32_t>(0);
+        if (disk_slow) {
+            DiskTiming& timing = *bus.disk_timing;
+            timing.disk_cycle_accumulator = static_cast<int8_t>(disk_accumulator);
+            if (disk_nibble_times != 0) {
+                timing.disk_nibble_due = 1;
+                timing.disk_nibble_periods =
+                    static_cast<uint16_t>(timing.disk_nibble_periods + disk_nibble_times);
+                disk_nibble_times = 0;
+            }
+        }
     }
 
     // --- fetches and addressing modes -----------------------------------------------------
@@ -189,7 +239,7 @@ template <bool Checked = false> struct Core {
 
     // The two bytes of a zero-page pointer both come from page 0.
     KELVARON_ALWAYS_INLINE uint16_t zero_page_word(uint8_t at) const {
-        if constexpr (Checked) {
+        if constexpr (Watching) {
             const uint16_t word = unwatched_zero_page_word(at);
             watch_word(at, static_cast<uint8_t>(at + 1), word);
             return word;
@@ -204,7 +254,7 @@ template <bool Checked = false> struct Core {
     }
 
     KELVARON_ALWAYS_INLINE uint16_t word_at(uint16_t at) const {
-        if constexpr (Checked) {
+        if constexpr (Watching) {
             const uint16_t word = unwatched_word_at(at);
             watch_word(at, static_cast<uint16_t>(at + 1), word);
             return word;
@@ -256,6 +306,21 @@ template <bool Checked = false> struct Core {
         watch_write(address, value);
     }
 
+    // An absolute read by LDA, LDX, LDY or BIT: a poll loop on a steady switch charges its
+    // whole turns to the budget's end at once, and this instruction goes on as the last one's.
+    template <uint8_t opcode> KELVARON_ALWAYS_INLINE uint8_t read_polled(uint16_t address) {
+        const ReadHandler handler = bus.page_read_handlers[address >> 8];
+        if (handler == memory_read) [[likely]]
+            return mem[address];
+        store();
+        const uint8_t value = handler(*bus.machine, address);
+        load();
+        watch_read(address, value);
+        if (!disk_slow && !checked && steady_read(bus, address))
+            tally += poll_turns_charge(image(), pc, opcode, value, a, f, tally);
+        return value;
+    }
+
     // One read and one write of the result, for the read-modify-write instructions.
     using Modification = uint8_t (*)(Flags& f, uint8_t value);
 
@@ -296,28 +361,22 @@ template <bool Checked = false> struct Core {
         const auto offset = static_cast<int8_t>(fetch());
         if (!taken) return;
         pc = static_cast<uint16_t>(pc + offset);
-        if (offset == -instruction_length) [[unlikely]]
+        if (self_loops && offset == -instruction_length) [[unlikely]]
             stop_if_looping();
-    }
-
-    // BBRn / BBSn: the zero-page byte first, then the offset.
-    KELVARON_ALWAYS_INLINE void branch_on_bit(uint8_t mask, bool when_set) {
-        const uint8_t value = mem[fetch()];
-        branch(((value & mask) != 0) == when_set, 3);
     }
 
     // A jump whose target is its own opcode.
     KELVARON_ALWAYS_INLINE void jump(uint16_t target, int instruction_length) {
         const auto own = static_cast<uint16_t>(pc - instruction_length);
         pc = target;
-        if (target == own) [[unlikely]]
+        if (self_loops && target == own) [[unlikely]]
             stop_if_looping();
     }
 
     // The bare processor can stop at the first instruction that jumps or branches to itself;
     // the slice ends after it with PC on that instruction.
     KELVARON_ALWAYS_INLINE void stop_if_looping() {
-        if (!cpu.stop_at_self_loop) return;
+        if (!self_loops || !cpu.stop_at_self_loop) return;
         cpu.self_loop_reached = true;
         end_slice_early();
     }

@@ -1,8 +1,8 @@
-// Reset and the slices of the dispatch loop. Per instruction the loop fetches the opcode,
-// counts nibble times for the disk in slow mode, charges the opcode's cycles, tests the event
-// marker and runs the handler (interpreter.cpp). The registers live in a local copy for the
-// whole slice and are written back to the processor state around every call that may look at
-// them (any bus handler other than plain memory) and at the end.
+// Reset and the slices of the dispatch loop. Per instruction the loop tests its budget (which
+// the event marker cuts short), fetches the opcode, counts nibble times for the disk in slow
+// mode, charges the opcode's cycles and runs the handler (interpreter.cpp). The registers live in a
+// local copy for the whole slice and are written back to the processor state around every call that
+// may look at them (any bus handler other than plain memory) and at the end.
 #include "cpu/cpu.h"
 
 #include "bus/bus_state.h"
@@ -22,19 +22,26 @@ void reset(ProcessorState& cpu, const uint8_t* memory_image) {
 SliceEnd run_slice(const Processor& p, uint64_t cycle_deadline) {
     p.state.self_loop_reached = false;
     const bool disk_slow = p.bus.disk_timing != nullptr && p.bus.disk_timing->disk_speed_slow;
-    const bool checked = p.debug != nullptr && debug::needs_checks(*p.debug);
-    // Data accesses are looked at only while a watchpoint is set (or a hit still waits).
-    const bool watching = checked && (!p.debug->watchpoints.empty() || p.debug->noted_count != 0);
+    const bool self_loops = p.state.stop_at_self_loop;
     SliceEnd end;
-    if (watching)
-        end = disk_slow ? interpret<true, true, true>(p, cycle_deadline)
-                        : interpret<false, true, true>(p, cycle_deadline);
-    else if (checked)
-        end = disk_slow ? interpret<true, true, false>(p, cycle_deadline)
-                        : interpret<false, true, false>(p, cycle_deadline);
-    else
-        end = disk_slow ? interpret<true, false, false>(p, cycle_deadline)
-                        : interpret<false, false, false>(p, cycle_deadline);
+    // The bare processor's self-loops and the debugger never meet: only a machine has one.
+    if (p.debug != nullptr && debug::needs_checks(*p.debug)) {
+        // Data accesses are looked at only while a watchpoint is set (or a hit still waits).
+        if (!p.debug->watchpoints.empty() || p.debug->noted_count != 0)
+            end = disk_slow ? interpret<true, false, DebugChecks::instructions_and_accesses>(
+                                  p, cycle_deadline)
+                            : interpret<false, false, DebugChecks::instructions_and_accesses>(
+                                  p, cycle_deadline);
+        else
+            end = disk_slow ? interpret<true, false, DebugChecks::instructions>(p, cycle_deadline)
+                            : interpret<false, false, DebugChecks::instructions>(p, cycle_deadline);
+    } else {
+        end = disk_slow
+                  ? (self_loops ? interpret<true, true, DebugChecks::none>(p, cycle_deadline)
+                                : interpret<true, false, DebugChecks::none>(p, cycle_deadline))
+                  : (self_loops ? interpret<false, true, DebugChecks::none>(p, cycle_deadline)
+                                : interpret<false, false, DebugChecks::none>(p, cycle_deadline));
+    }
     if (p.state.self_loop_reached) return SliceEnd::self_loop;
     return end;
 }

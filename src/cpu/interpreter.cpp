@@ -1,7 +1,7 @@
 // The 256 instruction handlers of the 65C02 and the dispatch between them, in one function so
 // that the registers stay in host registers for a whole slice. Dispatch is a computed goto
 // through a table laid out like the opcode map; every handler ends with its own copy of the
-// per-instruction step (deadline, fetch, slow-disk count, cycle charge, event test), which lets
+// per-instruction step (budget test, fetch, slow-disk count, cycle charge), which lets
 // the host's branch predictor learn each handler's successors. Each handler is entered with PC
 // on the first operand byte and leaves PC on the next instruction.
 //
@@ -16,21 +16,11 @@
 // Packing the byte registers into vectors costs the loop half its speed, and global common
 // subexpression elimination works against computed gotos.
 #if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("no-tree-slp-vectorize", "no-gcse")
+#pragma GCC optimize("no-tree-slp-vectorize", "no-gcse", "ira-region=one", "ira-algorithm=priority")
 #endif
 
 namespace kelvaron {
 namespace {
-
-// The test comes before the addition, and the cycles beyond a nibble time are dropped.
-KELVARON_ALWAYS_INLINE void count_nibble_time(DiskTiming& timing, uint8_t cycles) {
-    if (timing.disk_cycle_accumulator >= NIBBLE_PERIOD_CYCLES) {
-        timing.disk_nibble_due = 1;
-        ++timing.disk_nibble_periods;
-        timing.disk_cycle_accumulator = 0;
-    }
-    timing.disk_cycle_accumulator = static_cast<int8_t>(timing.disk_cycle_accumulator + cycles);
-}
 
 // What one instruction adds to the tally of Core: its cycles in the high half, one
 // instruction in the low half.
@@ -53,8 +43,8 @@ struct DispatchTable {
 
 // The handler bodies below use these; they are undefined again at the end of the function.
 
-// The checked loop's look before an instruction, PC on its opcode (debug/debug_state.h): a
-// quick test in every handler's step, the rest in one place, so that the handlers stay small.
+// The debugger's look before an instruction, PC on its opcode (debug/debug_state.h): a quick
+// test in every handler's step, the rest in one place, so that the handlers stay small.
 #define KELVARON_DEBUG_TEST                                                                        \
     do {                                                                                           \
         if constexpr (Checked) {                                                                   \
@@ -80,14 +70,12 @@ struct DispatchTable {
         }                                                                                          \
     } while (0)
 
-// Fetch, slow-disk count, charge, event test, dispatch.
+// Fetch, slow-disk count, charge, dispatch.
 #define KELVARON_DISPATCH                                                                          \
     do {                                                                                           \
         opcode = c.fetch();                                                                        \
-        if constexpr (DiskSlow) count_nibble_time(*c.bus.disk_timing, opcode_cycles[opcode]);      \
+        if constexpr (DiskSlow) c.count_nibble_time(opcode_cycles[opcode]);                        \
         c.charge(table.charges[opcode]);                                                           \
-        if (c.cpu.event_marker) [[unlikely]]                                                       \
-            goto event;                                                                            \
         goto* table.handlers[opcode];                                                              \
     } while (0)
 
@@ -98,17 +86,28 @@ struct DispatchTable {
         KELVARON_DISPATCH;                                                                         \
     } while (0)
 
+// A conditional branch dispatches from two places, taken and not, so that the host predicts
+// each successor from its own jump: on data-driven branches one shared jump mispredicts.
+#define KELVARON_BRANCH(label, length, condition)                                                  \
+    label:                                                                                         \
+    if (condition) {                                                                               \
+        c.branch(true, length);                                                                    \
+        KELVARON_NEXT;                                                                             \
+    }                                                                                              \
+    c.pc = static_cast<uint16_t>(c.pc + 1);                                                        \
+    KELVARON_NEXT
+
 #define KELVARON_HANDLER(label, ...)                                                               \
     label:                                                                                         \
     __VA_ARGS__;                                                                                   \
     KELVARON_NEXT
 
 // The eight-mode family of ORA, AND, EOR, ADC, LDA, CMP and SBC; prefix names the labels.
-#define KELVARON_READ_MODES(prefix, operation)                                                     \
+#define KELVARON_READ_MODES(prefix, operation, read_absolute)                                      \
     KELVARON_HANDLER(prefix##izx, operation(c, c.read(c.izx())));                                  \
     KELVARON_HANDLER(prefix##zp, operation(c, c.mem[c.zp()]));                                     \
     KELVARON_HANDLER(prefix##imm, operation(c, c.fetch()));                                        \
-    KELVARON_HANDLER(prefix##abs, operation(c, c.read(c.abs())));                                  \
+    KELVARON_HANDLER(prefix##abs, operation(c, read_absolute(c.abs())));                           \
     KELVARON_HANDLER(prefix##izy, operation(c, c.read(c.izy())));                                  \
     KELVARON_HANDLER(prefix##izp, operation(c, c.read(c.izp())));                                  \
     KELVARON_HANDLER(prefix##zpx, operation(c, c.mem[c.zpx()]));                                   \
@@ -125,11 +124,12 @@ struct DispatchTable {
 #define KELVARON_BIT_INSTRUCTIONS(n)                                                               \
     KELVARON_HANDLER(rmb##n, c.mem[c.zp()] &= static_cast<uint8_t>(~(1u << n)));                   \
     KELVARON_HANDLER(smb##n, c.mem[c.zp()] |= static_cast<uint8_t>(1u << n));                      \
-    KELVARON_HANDLER(bbr##n, c.branch_on_bit(1u << n, false));                                     \
-    KELVARON_HANDLER(bbs##n, c.branch_on_bit(1u << n, true))
+    KELVARON_BRANCH(bbr##n, 3, (c.mem[c.fetch()] & (1u << n)) == 0);                               \
+    KELVARON_BRANCH(bbs##n, 3, (c.mem[c.fetch()] & (1u << n)) != 0)
 
-template <bool DiskSlow, bool Checked, bool Watching>
+template <bool DiskSlow, bool SelfLoops, DebugChecks Checks>
 SliceEnd interpret(const Processor& p, uint64_t deadline) {
+    constexpr bool Checked = Checks != DebugChecks::none;
     using namespace instructions;
     // clang-format off
     static constexpr DispatchTable table{{
@@ -152,7 +152,8 @@ SliceEnd interpret(const Processor& p, uint64_t deadline) {
     }, CHARGES};
     // clang-format on
 
-    Core<Watching> c(p, deadline);
+    Core<Checks == DebugChecks::instructions_and_accesses> c(p, deadline, DiskSlow, SelfLoops,
+                                                             Checked);
     [[maybe_unused]] debug::DebugState* const debug_state = p.debug;
     uint8_t opcode;
     switch (c.cpu.resume) {
@@ -171,13 +172,13 @@ SliceEnd interpret(const Processor& p, uint64_t deadline) {
     }
     KELVARON_NEXT;
 
-    KELVARON_READ_MODES(ora_, ora);
-    KELVARON_READ_MODES(and_, bitwise_and);
-    KELVARON_READ_MODES(eor_, eor);
-    KELVARON_READ_MODES(adc_, adc);
-    KELVARON_READ_MODES(lda_, lda);
-    KELVARON_READ_MODES(cmp_, cmp);
-    KELVARON_READ_MODES(sbc_, sbc);
+    KELVARON_READ_MODES(ora_, ora, c.read);
+    KELVARON_READ_MODES(and_, bitwise_and, c.read);
+    KELVARON_READ_MODES(eor_, eor, c.read);
+    KELVARON_READ_MODES(adc_, adc, c.read);
+    KELVARON_READ_MODES(lda_, lda, c.template read_polled<0xAD>);
+    KELVARON_READ_MODES(cmp_, cmp, c.read);
+    KELVARON_READ_MODES(sbc_, sbc, c.read);
 
     KELVARON_MODIFY_MODES(asl_, shift_left);
     KELVARON_MODIFY_MODES(rol_, rotate_left);
@@ -222,12 +223,12 @@ SliceEnd interpret(const Processor& p, uint64_t deadline) {
     // Loads and compares of X and Y.
     KELVARON_HANDLER(ldx_imm, c.x = load_register(c, c.fetch()));
     KELVARON_HANDLER(ldx_zp, c.x = load_register(c, c.mem[c.zp()]));
-    KELVARON_HANDLER(ldx_abs, c.x = load_register(c, c.read(c.abs())));
+    KELVARON_HANDLER(ldx_abs, c.x = load_register(c, c.template read_polled<0xAE>(c.abs())));
     KELVARON_HANDLER(ldx_zpy, c.x = load_register(c, c.mem[c.zpy()]));
     KELVARON_HANDLER(ldx_absy, c.x = load_register(c, c.read(c.absy())));
     KELVARON_HANDLER(ldy_imm, c.y = load_register(c, c.fetch()));
     KELVARON_HANDLER(ldy_zp, c.y = load_register(c, c.mem[c.zp()]));
-    KELVARON_HANDLER(ldy_abs, c.y = load_register(c, c.read(c.abs())));
+    KELVARON_HANDLER(ldy_abs, c.y = load_register(c, c.template read_polled<0xAC>(c.abs())));
     KELVARON_HANDLER(ldy_zpx, c.y = load_register(c, c.mem[c.zpx()]));
     KELVARON_HANDLER(ldy_absx, c.y = load_register(c, c.read(c.absx())));
     KELVARON_HANDLER(cpx_imm, compare(c.f, c.x, c.fetch()));
@@ -239,7 +240,7 @@ SliceEnd interpret(const Processor& p, uint64_t deadline) {
 
     // BIT, TSB, TRB.
     KELVARON_HANDLER(bit_zp, bit_test(c.f, c.a, c.mem[c.zp()]));
-    KELVARON_HANDLER(bit_abs, bit_test(c.f, c.a, c.read(c.abs())));
+    KELVARON_HANDLER(bit_abs, bit_test(c.f, c.a, c.template read_polled<0x2C>(c.abs())));
     KELVARON_HANDLER(bit_zpx, bit_test(c.f, c.a, c.mem[c.zpx()]));
     KELVARON_HANDLER(bit_absx, bit_test(c.f, c.a, c.read(c.absx())));
     KELVARON_HANDLER(bit_imm, c.f.set_z((c.a & c.fetch()) == 0));
@@ -300,14 +301,14 @@ SliceEnd interpret(const Processor& p, uint64_t deadline) {
     KELVARON_HANDLER(sed, c.f.set(ST_D, true));
 
     // Branches.
-    KELVARON_HANDLER(bpl, c.branch(!c.f.n()));
-    KELVARON_HANDLER(bmi, c.branch(c.f.n()));
-    KELVARON_HANDLER(bvc, c.branch(!c.f.has(ST_V)));
-    KELVARON_HANDLER(bvs, c.branch(c.f.has(ST_V)));
-    KELVARON_HANDLER(bcc, c.branch(!c.f.has(ST_C)));
-    KELVARON_HANDLER(bcs, c.branch(c.f.has(ST_C)));
-    KELVARON_HANDLER(bne, c.branch(!c.f.z()));
-    KELVARON_HANDLER(beq, c.branch(c.f.z()));
+    KELVARON_BRANCH(bpl, 2, !c.f.n());
+    KELVARON_BRANCH(bmi, 2, c.f.n());
+    KELVARON_BRANCH(bvc, 2, !c.f.has(ST_V));
+    KELVARON_BRANCH(bvs, 2, c.f.has(ST_V));
+    KELVARON_BRANCH(bcc, 2, !c.f.has(ST_C));
+    KELVARON_BRANCH(bcs, 2, c.f.has(ST_C));
+    KELVARON_BRANCH(bne, 2, !c.f.z());
+    KELVARON_BRANCH(beq, 2, c.f.z());
     KELVARON_HANDLER(bra, c.branch(true));
 
     // Jumps, subroutines, BRK and RTI.
@@ -338,23 +339,33 @@ SliceEnd interpret(const Processor& p, uint64_t deadline) {
     KELVARON_HANDLER(skip2, c.pc = static_cast<uint16_t>(c.pc + 2));
     KELVARON_HANDLER(skip3, c.pc = static_cast<uint16_t>(c.pc + 3));
 
+    // The budget is spent: the deadline is reached, or the marker pulled it in, or it was too
+    // far for one budget.
+slice_end:
+    if (!c.cpu.self_loop_reached && c.cycles() < c.deadline) {
+        if (c.cpu.event_marker) {
+            // The events are dispatched by the caller, outside the loop; the fetched
+            // instruction waits in the state until the next slice, looked at already.
+            KELVARON_DEBUG_LOOK;
+            opcode = c.fetch();
+            if constexpr (DiskSlow) c.count_nibble_time(opcode_cycles[opcode]);
+            c.charge(table.charges[opcode]);
+            c.store();
+            c.cpu.fetched_opcode = opcode;
+            c.cpu.resume = Resume::fetched_opcode;
+            return SliceEnd::event;
+        }
+        c.set_budget(c.cycles(), c.instructions());
+        KELVARON_NEXT;
+    }
+    c.store();
+    return SliceEnd::deadline;
+
     // The debugger's look, then the instruction as every handler's step would have run it.
 debug_look:
     __attribute__((unused));
     KELVARON_DEBUG_LOOK;
     KELVARON_DISPATCH;
-
-    // The events are dispatched by the caller, outside the loop; the fetched instruction
-    // waits in the state until the next slice.
-event:
-    c.store();
-    c.cpu.fetched_opcode = opcode;
-    c.cpu.resume = Resume::fetched_opcode;
-    return SliceEnd::event;
-
-slice_end:
-    c.store();
-    return SliceEnd::deadline;
 }
 
 #undef KELVARON_DEBUG_TEST
@@ -362,15 +373,20 @@ slice_end:
 #undef KELVARON_DISPATCH
 #undef KELVARON_NEXT
 #undef KELVARON_HANDLER
+#undef KELVARON_BRANCH
 #undef KELVARON_READ_MODES
 #undef KELVARON_MODIFY_MODES
 #undef KELVARON_BIT_INSTRUCTIONS
 
-template SliceEnd interpret<false, false, false>(const Processor& p, uint64_t deadline);
-template SliceEnd interpret<true, false, false>(const Processor& p, uint64_t deadline);
-template SliceEnd interpret<false, true, false>(const Processor& p, uint64_t deadline);
-template SliceEnd interpret<true, true, false>(const Processor& p, uint64_t deadline);
-template SliceEnd interpret<false, true, true>(const Processor& p, uint64_t deadline);
-template SliceEnd interpret<true, true, true>(const Processor& p, uint64_t deadline);
+template SliceEnd interpret<false, false, DebugChecks::none>(const Processor&, uint64_t);
+template SliceEnd interpret<true, false, DebugChecks::none>(const Processor&, uint64_t);
+template SliceEnd interpret<false, true, DebugChecks::none>(const Processor&, uint64_t);
+template SliceEnd interpret<true, true, DebugChecks::none>(const Processor&, uint64_t);
+template SliceEnd interpret<false, false, DebugChecks::instructions>(const Processor&, uint64_t);
+template SliceEnd interpret<true, false, DebugChecks::instructions>(const Processor&, uint64_t);
+template SliceEnd interpret<false, false, DebugChecks::instructions_and_accesses>(const Processor&,
+                                                                                  uint64_t);
+template SliceEnd interpret<true, false, DebugChecks::instructions_and_accesses>(const Processor&,
+                                                                                 uint64_t);
 
 } // namespace kelvaron

@@ -37,8 +37,9 @@ struct ProcessorState {
     uint8_t internal_status = 0;
     uint64_t emulated_cycles = 0;
     uint64_t instructions = 0;
-    // Set by the timer tick while an event is pending; the loop tests it before every
-    // instruction, and PLP, RTI and reset clear it.
+    // Set by the timer tick while an event is pending; the loop stops for it before the next
+    // instruction (it reads it at the slice's start and after every bus handler), and PLP,
+    // RTI and reset clear it.
     bool event_marker = false;
     Resume resume = Resume::fetch;
     uint8_t fetched_opcode = 0;

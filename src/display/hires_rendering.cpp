@@ -4,6 +4,9 @@
 #include "display/display.h"
 #include "display/video_tables.h"
 
+#include <bit>
+#include <cstring>
+
 namespace kelvaron {
 namespace {
 
@@ -46,7 +49,23 @@ template <uint16_t Page> void cga_hires_write(Machine& m, uint16_t address, uint
 
 // Sets the window's bits (mask, at pixel position s of the first byte) of one plane, keeping
 // the others: a 16-bit read-modify-write, the first byte the more significant.
-void merge_window(Adapter& adapter, uint32_t at, unsigned s, uint8_t mask, uint8_t bits) {
+void merge_window(uint8_t* plane, uint32_t offset, unsigned s, uint8_t mask, uint8_t bits) {
+    const auto word_mask = static_cast<uint16_t>(mask << (8 - s));
+    const auto word_bits = static_cast<uint16_t>((bits & mask) << (8 - s));
+    uint16_t stored;
+    std::memcpy(&stored, plane + offset, sizeof stored);
+    const uint16_t old =
+        std::endian::native == std::endian::big ? stored : __builtin_bswap16(stored);
+    const auto word = static_cast<uint16_t>((old & ~word_mask) | word_bits);
+    stored = std::endian::native == std::endian::big ? word : __builtin_bswap16(word);
+    std::memcpy(plane + offset, &stored, sizeof stored);
+}
+
+// The same through the processor's window, one plane selected at a time, for a window that
+// is not the planar one.
+void merge_window(Machine& m, unsigned plane, uint32_t at, unsigned s, uint8_t mask, uint8_t bits) {
+    Adapter& adapter = m.adapter;
+    select_plane(m, plane);
     const unsigned word_mask = static_cast<unsigned>(mask) << (8 - s);
     const unsigned word_bits = static_cast<unsigned>(bits & mask) << (8 - s);
     const unsigned old = static_cast<unsigned>(adapter.read(at)) << 8 | adapter.read(at + 1);
@@ -81,13 +100,22 @@ template <uint16_t Page> void ega_hires_write(Machine& m, uint16_t address, uint
     const unsigned s = EGA_WINDOW_POSITION[c & 7];
     const uint32_t at = EGA_MEMORY + area + EGA_HIRES_OFFSET_BY_I[(address >> 7) & 0x3F] + k_offset;
     const PlanePattern pattern = EGA_COLOUR_PATTERN[window];
+    const uint8_t palette = (value & 0x80) != 0 ? own : 0;
     Adapter& adapter = m.adapter;
-    select_plane(m, 0);
-    merge_window(adapter, at, s, own, (value & 0x80) != 0 ? own : 0);
-    select_plane(m, 1);
-    merge_window(adapter, at, s, 0xFF, pattern.plane1);
+    if (!adapter.planar_window()) {
+        merge_window(m, 0, at, s, own, palette);
+        merge_window(m, 1, at, s, 0xFF, pattern.plane1);
+        merge_window(m, 2, at, s, 0xFF, pattern.plane2);
+        return;
+    }
+    // The planar window, as the display sets it for this mode: straight into the planes,
+    // leaving the registers as the three selections through the window would.
+    uint8_t* planes = adapter.plane(0);
+    const uint32_t offset = at - EGA_MEMORY;
+    merge_window(planes, offset, s, own, palette);
+    merge_window(planes + PLANE_SIZE, offset, s, 0xFF, pattern.plane1);
+    merge_window(planes + 2 * PLANE_SIZE, offset, s, 0xFF, pattern.plane2);
     select_plane(m, 2);
-    merge_window(adapter, at, s, 0xFF, pattern.plane2);
 }
 
 // Calls draw(line, source) for every shown line of a page, in address order.

@@ -6,6 +6,7 @@
 #include "bus/memory.h"
 #include "cards/disk/drives.h"
 #include "cards/disk/image_check.h"
+#include "cards/disk/image_format.h"
 #include "display/display.h"
 #include "display/screen_copy.h"
 #include "machine/clock.h"
@@ -176,6 +177,10 @@ void Emulator::set_speed(double multiple) {
 
 std::string Emulator::image_problem(const std::string& path) {
     return kelvaron::image_problem(path);
+}
+
+bool Emulator::is_image_name(const std::string& name) {
+    return image_type_for_name(name) != ImageType::unknown;
 }
 
 InsertResult Emulator::insert_disk(int slot, int drive, const std::string& path) {

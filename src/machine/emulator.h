@@ -318,6 +318,8 @@ class Emulator {
     InsertResult insert_disk(int slot, int drive, const std::string& path);
     // The same check without a drive: empty when the file can be an image, else why not.
     static std::string image_problem(const std::string& path);
+    // True when the name has one of the image extensions.
+    static bool is_image_name(const std::string& name);
     std::vector<DriveView> drives() const;
     // Disk speed as item 5 of the control panel sets it.
     void set_disk_slow(bool slow);

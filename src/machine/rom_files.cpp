@@ -4,7 +4,28 @@
 #include "machine/start_errors.h"
 #include "platform/platform.h"
 
+#include <filesystem>
+#include <string>
+
 namespace kelvaron {
+namespace {
+
+// After the numbered message of a missing ROM file: where it was looked for, and how to start
+// on the project's own firmware instead.
+uint8_t missing_rom(Machine& m, const char* name, uint8_t code) {
+    std::error_code error;
+    const std::string& folder = m.config.rom_folder;
+    std::filesystem::path looked_in =
+        std::filesystem::absolute(folder.empty() ? "." : folder, error).lexically_normal();
+    if (!looked_in.has_filename() && looked_in.has_relative_path())
+        looked_in = looked_in.parent_path();
+    m.run.start_error_hint = std::string("No ") + name + " in " + looked_in.string() +
+                             "; to start on Kelvaron's own firmware: KELVARON_ROMS=" +
+                             KELVARON_FIRMWARE_FOLDER + " kelvaron, or kelvaron-demo";
+    return code;
+}
+
+} // namespace
 
 std::string rom_file_path(const Machine& m, const char* name) {
     const std::string& folder = m.config.rom_folder;
@@ -18,7 +39,7 @@ uint8_t load_rom_file(Machine& m, const char* name, uint8_t* destination, std::s
     // Asked first: opening a FIFO would wait for a writer, and a folder is no missing file.
     if (m.platform.file_kind(path) == FileKind::other) return errors.bad_file;
     const int handle = m.platform.file_open(path, FileAccess::read);
-    if (handle < 0) return errors.missing;
+    if (handle < 0) return missing_rom(m, name, errors.missing);
     const long got = m.platform.file_read(handle, destination, size);
     m.platform.file_close(handle);
     if (got < 0) return errors.bad_file;

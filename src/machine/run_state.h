@@ -38,6 +38,8 @@ struct RunState {
     std::optional<Pacer> pacer;
     int64_t resume_ns = 0;
 
+    // The line after a fatal start-up error's message that says what to do about it.
+    std::string start_error_hint;
     // A state to load once the banner has passed.
     std::string start_state;
     std::deque<uint8_t> paste;

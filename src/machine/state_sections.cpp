@@ -23,7 +23,7 @@ static_assert(field_count<Bus>() == 11, "a bus member is not in the state");
 static_assert(field_count<DisplayState>() == 5, "a display member is not in the state");
 static_assert(field_count<AdapterRegisters>() == 13, "an adapter register is not in the state");
 static_assert(field_count<PcState>() == 3, "a host device is not in the state");
-static_assert(field_count<KeyboardState>() == 1, "a keyboard member is not in the state");
+static_assert(field_count<KeyboardState>() == 4, "a keyboard member is not in the state");
 static_assert(field_count<TimerState>() == 5, "a timer member is not in the state");
 static_assert(field_count<JoystickState>() == 14, "a joystick member is not in the state");
 static_assert(field_count<LanguageCardState>() == 7, "a Language Card member is not in the state");
@@ -86,6 +86,14 @@ template <class Io> void adapter(Io& io, AdapterRegisters& r) {
     io.number(r.map_mask);
     io.number(r.read_map);
     io.number(r.miscellaneous);
+}
+
+template <class Io> void keyboard(Io& io, KeyboardState& k) {
+    io.number(k.keyboard_state);
+    io.flag(k.panel_type_ahead);
+    for (uint8_t& key : k.type_ahead)
+        io.number(key);
+    io.number(k.type_ahead_count);
 }
 
 template <class Io> void timer(Io& io, TimerState& t) {
@@ -227,7 +235,7 @@ template <class Io> void sections(Io& io, SavedMachine& s) {
     io.section("DISP", [&] { display(io, s.display); });
     io.section("ADPT", [&] { adapter(io, s.adapter); });
     io.section("AMEM", [&] { io.block(s.adapter_memory, ADAPTER_MEMORY_SIZE); });
-    io.section("KEYB", [&] { io.number(s.pc.keyboard.keyboard_state); });
+    io.section("KEYB", [&] { keyboard(io, s.pc.keyboard); });
     io.section("TIMR", [&] { timer(io, s.pc.timer); });
     io.section("JOYS", [&] { joystick(io, s.pc.joystick); });
     io.section("PANL", [&] { panels(io, s.panels); });
@@ -313,6 +321,7 @@ std::string impossible_values(const SavedMachine& s) {
     if (s.adapter.cursor_row >= TEXT_ROWS || s.adapter.cursor_column >= 80)
         return "cursor off the screen";
     if (s.pc.timer.spinner_index > 3) return "spinner out of range";
+    if (s.pc.keyboard.type_ahead_count > PANEL_TYPE_AHEAD) return "too many keys typed ahead";
     if (s.panels.drive >= DRIVE_COUNT) return "panel drive out of range";
     for (int n = 0; n < SLOT_COUNT; ++n)
         if (std::string problem = impossible_slot(s.slots[n]); !problem.empty())

@@ -4,8 +4,11 @@
 #include "cards/disk/drives.h"
 #include "display/display.h"
 #include "machine/machine.h"
+#include "machine/run_loop.h"
 #include "panels/panel_texts.h"
 #include "panels/panels.h"
+#include "platform/file_names.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,6 +59,18 @@ void show_drive_panel(Machine& m) {
     dos_display_string(m, drive_panel_text(m, m.panels.drive));
 }
 
+// A name that opens no file leaves the drive empty, as on DOS; the user learns why.
+void report_failed_open(Machine& m, int drive) {
+    const DiskDrive& d = main_disk(m).controller.drives[drive];
+    if (d.file != NO_FILE) return;
+    const std::string typed(d.image_name.data());
+    const std::string why = why_not_opened(name_in_any_case(typed));
+    if (why.empty()) return;
+    notify(m, {Notification::Kind::image_refused, DISK_SLOT, drive, typed,
+               "Drive " + std::to_string(drive + 1) + ": disk image \"" + typed +
+                   "\" cannot be opened: " + why});
+}
+
 } // namespace
 
 void open_drive_panel(Machine& m, int drive) {
@@ -72,7 +87,10 @@ void drive_panel_key(Machine& m, uint8_t key) {
     const int drive = m.panels.drive;
     switch (key) {
     case KEY_ESCAPE:
-        if (m.panels.drive_files) open_image(m, main_disk(m), drive);
+        if (m.panels.drive_files) {
+            open_image(m, main_disk(m), drive);
+            report_failed_open(m, drive);
+        }
         show_main_panel(m);
         return;
     case '1': open_name_editor(m); return;

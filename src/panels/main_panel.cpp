@@ -39,6 +39,7 @@ void leave(Machine& m) {
     set_keyboard_leds(m);
     console_leave(m);
     drop_waiting_key(m);
+    hold_keys_for_panel(m, false);
     m.events.pending_events &= static_cast<uint8_t>(~EV_PANEL);
     m.panels.screen = PanelScreen::closed;
 }
@@ -54,6 +55,7 @@ std::string refresh_panel_texts(const Machine& m) {
 
 void open_main_panel(Machine& m) {
     console_enter(m);
+    hold_keys_for_panel(m, true);
     m.panels.saved_keyboard_state =
         static_cast<uint8_t>(m.pc.keyboard.keyboard_state & ~KS_DUAL_PAGE);
     show_main_panel(m);

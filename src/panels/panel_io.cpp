@@ -1,15 +1,16 @@
 // What every panel shares: keys from the latch the Apple reads too, and the dispatch of a key
 // to the open screen.
 #include "bus/memory.h"
-#include "pc/speaker.h"
 #include "machine/machine.h"
 #include "panels/panels.h"
+#include "pc/keyboard.h"
+#include "pc/speaker.h"
 
 namespace kelvaron {
 
 int panel_take_key(Machine& m) {
+    if (!next_panel_key(m)) return -1;
     uint8_t& latch = keyboard_latch(m);
-    if ((latch & 0x80) == 0) return -1;
     latch &= 0x7F;
     speaker_click(m);
     return latch;

@@ -7,6 +7,7 @@
 #include "machine/events.h"
 #include "machine/machine.h"
 #include "pc/keyboard_joystick.h"
+#include "platform/scan_codes.h"
 #include "platform/platform.h"
 #include "platform/scan_codes.h"
 
@@ -154,7 +155,13 @@ bool fresh_make(Machine& m, uint8_t b) {
 }
 
 void store_key(Machine& m, uint8_t code) {
-    keyboard_latch(m) = static_cast<uint8_t>(code | 0x80);
+    uint8_t& latch = keyboard_latch(m);
+    KeyboardState& k = m.pc.keyboard;
+    if (k.panel_type_ahead && ((latch & 0x80) != 0 || k.type_ahead_count != 0)) {
+        if (k.type_ahead_count < k.type_ahead.size()) k.type_ahead[k.type_ahead_count++] = code;
+        return;
+    }
+    latch = static_cast<uint8_t>(code | 0x80);
 }
 
 // A keypad key outside keypad mode: the cursor keys give control codes, the others nothing.
@@ -242,6 +249,23 @@ void keyboard_byte(Machine& m, uint8_t b) {
     if (c != NO_KEY) m.events.prev_scancode = b;
 }
 
+void hold_keys_for_panel(Machine& m, bool hold) {
+    m.pc.keyboard.panel_type_ahead = hold;
+    m.pc.keyboard.type_ahead_count = 0;
+}
+
+bool next_panel_key(Machine& m) {
+    uint8_t& latch = keyboard_latch(m);
+    KeyboardState& k = m.pc.keyboard;
+    if ((latch & 0x80) != 0) return true;
+    if (k.type_ahead_count == 0) return false;
+    latch = static_cast<uint8_t>(k.type_ahead[0] | 0x80);
+    std::copy(k.type_ahead.begin() + 1, k.type_ahead.begin() + k.type_ahead_count,
+              k.type_ahead.begin());
+    --k.type_ahead_count;
+    return true;
+}
+
 void set_keyboard_leds(Machine& m) {
     if (m.settings.cpu_class != CPU_CLASS_AT) return;
     // dual_page itself is kept by the display.
@@ -265,10 +289,6 @@ void keyboard_restore(Machine& m) {
 
 namespace {
 
-uint8_t keyboard_data_read(Machine& m, uint16_t) {
-    return keyboard_latch(m);
-}
-
 void clear_strobe(Machine& m) {
     keyboard_latch(m) &= 0x7F;
 }
@@ -277,7 +297,7 @@ void clear_strobe(Machine& m) {
 
 void install_keyboard_switches(Machine& m) {
     for (int n = 0x00; n <= 0x0F; ++n)
-        m.bus.c0_read_handlers[n] = keyboard_data_read;
+        m.bus.c0_read_handlers[n] = keyboard_latch_read;
     for (int n = 0x10; n <= 0x1F; ++n) {
         m.bus.c0_read_handlers[n] = acting_read<clear_strobe>;
         m.bus.c0_write_handlers[n] = acting_write<clear_strobe>;

@@ -44,6 +44,12 @@ void install_keyboard_switches(Machine& m);
 // One byte from the keyboard; the run loop passes on what the host queued.
 void keyboard_byte(Machine& m, uint8_t b);
 
+// While a panel is open (hold), keys that arrive while one waits in the latch queue behind
+// it instead of replacing it; closing the panel drops what is left.
+void hold_keys_for_panel(Machine& m, bool hold);
+// Puts the next queued key into an empty latch; true when the latch then holds a key.
+bool next_panel_key(Machine& m);
+
 void set_keyboard_leds(Machine& m);
 void restore_keyboard_leds(Machine& m);
 

@@ -1,5 +1,6 @@
-// State of the emulated PC devices that stand in for the Apple's: keyboard, timer, speaker, joystick.
-// The run loop feeds them keys and ticks on the emulation thread, which alone touches them.
+// State of the emulated PC devices that stand in for the Apple's: keyboard, timer, speaker,
+// joystick. The run loop feeds them keys and ticks on the emulation thread, which alone touches
+// them.
 #pragma once
 
 #include <array>
@@ -18,8 +19,16 @@ constexpr uint8_t KS_CAPS = 0x80;
 // Caps Lock on and dual_page on.
 constexpr uint8_t KEYBOARD_STATE_START = 0xA0;
 
+// Keys typed while a panel waits, behind the one in the latch: a host hands over the keys
+// that came since its last look all at once, and a panel takes one per look.
+constexpr std::size_t PANEL_TYPE_AHEAD = 64;
+
 struct KeyboardState {
     uint8_t keyboard_state{KEYBOARD_STATE_START};
+    // Set while a panel is open: a key that finds the latch full waits in type_ahead.
+    bool panel_type_ahead = false;
+    std::array<uint8_t, PANEL_TYPE_AHEAD> type_ahead{};
+    uint8_t type_ahead_count = 0;
 };
 
 constexpr uint16_t TICK_ACCUMULATOR_START = 1800;

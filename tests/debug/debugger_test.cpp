@@ -279,7 +279,9 @@ TEST_F(Debugger, WatchpointsSeeEachAccessOfTheInstruction) {
         for (std::size_t i = 0; i < c.seen.size(); ++i) {
             EXPECT_EQ(d.stop.accesses[i].address, c.watched);
             EXPECT_EQ(d.stop.accesses[i].access, c.seen[i].first);
-            if (c.seen[i].second >= 0) EXPECT_EQ(d.stop.accesses[i].value, c.seen[i].second);
+            if (c.seen[i].second >= 0) {
+                EXPECT_EQ(d.stop.accesses[i].value, c.seen[i].second);
+            }
         }
     }
 }

@@ -25,7 +25,9 @@ TEST_P(ControllerStartFailure, EndsWithItsError) {
     DiskMachine disk;
     GetParam().arrange(disk);
     EXPECT_EQ(disk.start(), std::optional<int>(1)) << "the start-up went on";
-    EXPECT_EQ(disk.host.captured_stderr(), GetParam().message);
+    // The numbered message; a missing file's hint line follows it (tested with the system ROM).
+    const std::string said = disk.host.captured_stderr();
+    EXPECT_EQ(said.substr(0, said.find('\n') + 1), GetParam().message);
     EXPECT_FALSE(main_disk(disk.m).initialised);
 }
 

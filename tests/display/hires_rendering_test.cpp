@@ -98,6 +98,16 @@ TEST_F(EgaHires, OddColumnTakesThePreviousBytesLastPixel) {
     EXPECT_EQ(plane(2, PAGE_1_AREA) & 0x03, 0x00);
 }
 
+// Programs that read the adapter's registers find them as three selections through the
+// window leave them, straight stores or not.
+TEST_F(EgaHires, WritesLeavePlaneTwoSelected) {
+    d.write(0x2000, 0x01);
+    d.write(0x2001, 0x40);
+    const AdapterRegisters registers = d.adapter().registers();
+    EXPECT_EQ(registers.map_mask, 0x04);
+    EXPECT_EQ(registers.read_map, 2);
+}
+
 TEST_F(EgaHires, NothingIsDrawnWhileTextIsShownThenAllOfIt) {
     d.touch(TEXT);
     const std::vector<uint8_t> before = d.dump();

@@ -303,6 +303,42 @@ TEST_F(WindowTest, ShowsTheAppleScreenInItsColours) {
     EXPECT_TRUE(shown) << "last seen: " << seen << "\nkelvaron said:\n" << output();
 }
 
+// How many pixels of the picture's top two text rows are lit (not black).
+int lit_pixels_at_top(Display* display) {
+    const Window window = find_window(display, DefaultRootWindow(display), "Kelvaron");
+    if (!window) return 0;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+        return 0;
+    const int band = attributes.height * 2 / 25;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(band), AllPlanes, ZPixmap);
+    if (!image) return 0;
+    int lit = 0;
+    for (int y = 0; y < band; ++y)
+        for (int x = 0; x < attributes.width; ++x)
+            if ((XGetPixel(image, x, y) & 0xFFFFFF) != 0) ++lit;
+    XDestroyImage(image);
+    return lit;
+}
+
+// The banner's ten seconds pass while the window shows it: its text is there from the first
+// frames, long before the Apple starts.
+TEST_F(WindowTest, ShowsTheBannerWhileItWaits) {
+    ASSERT_TRUE(launch(rom(DISPLAY_TEST_ROM)));
+    Display* display = XOpenDisplay(display_name->c_str());
+    ASSERT_NE(display, nullptr);
+    const auto started = std::chrono::steady_clock::now();
+    int lit = 0;
+    while (lit < 200 && emulator->running() &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(5)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        lit = lit_pixels_at_top(display);
+    }
+    XCloseDisplay(display);
+    EXPECT_GE(lit, 200) << "the window stayed dark during the banner\n" << output();
+}
+
 // A program that flips text/graphics and low/high resolution as fast as it can while the
 // window presents: the emulation thread scans every frame out whole, so nothing divides by
 // a column count of a mode that changed half-way, and (under ThreadSanitizer) nothing races.
@@ -346,6 +382,36 @@ TEST_F(WindowTest, CtrlShiftCCopiesTheTextScreen) {
     }
     EXPECT_EQ(copied.substr(0, copied.find('\n')), "HELLO FROM THE APPLE") << output();
     EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 24) << copied;
+}
+
+// Thirty keys typed at 30 ms each into the name editor all arrive, although the window hands
+// them to the machine in bunches: the upper-case name (the Apple's Caps Lock is on) then opens
+// the lower-case file, and the title names it.
+TEST_F(WindowTest, ThirtyKeysTypedQuicklyInTheNameEditorAllArrive) {
+    if (access("/usr/bin/xdotool", X_OK) != 0)
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+    folder.write("abcdefghijklmnopqrstuvwxyz.dsk", std::vector<uint8_t>(143360, 0));
+    ASSERT_TRUE(launch(rom(TEXT_TEST_ROM)));
+    wait_while_running(PAST_THE_BANNER);
+    ASSERT_TRUE(emulator->running());
+    command_output(*display_name,
+                   "xdotool search --name '^Kelvaron' mousemove --window %1 20 20 "
+                   "key F1 sleep 0.5 key 2 sleep 0.5 key 1 sleep 0.5 "
+                   "key --delay 30 BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
+                   "BackSpace BackSpace BackSpace BackSpace BackSpace "
+                   "type --delay 30 abcdefghijklmnopqrstuvwxyz.dsk");
+    command_output(*display_name, "xdotool key Return sleep 0.5 key Escape sleep 0.5 key Escape");
+    Display* display = XOpenDisplay(display_name->c_str());
+    ASSERT_NE(display, nullptr);
+    bool titled = false;
+    for (int i = 0; i < 50 && !titled; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        titled = find_window(display, DefaultRootWindow(display),
+                             "Kelvaron - 1: ABCDEFGHIJKLMNOPQRSTUVWXYZ.DSK ") != 0;
+    }
+    XCloseDisplay(display);
+    EXPECT_TRUE(titled) << output();
+    EXPECT_EQ(emulator->stop(), 0) << output();
 }
 
 // The source side of an XDND drag and drop, as a file manager plays it: enter, position, drop,

@@ -23,9 +23,10 @@ struct ExitPath {
     int exit_code;
 };
 
-class ExitPaths : public ::testing::TestWithParam<ExitPath> {
+// The pending write ROM, our disk and serial ROMs, and drive 1 holding an empty image.
+class PendingWriteFolder {
   protected:
-    void SetUp() override {
+    PendingWriteFolder() {
         std::filesystem::copy_file(PENDING_WRITE_ROM, folder.path() / "iip.img");
         for (const char* rom : {"dsk.img", "ser.img"})
             std::filesystem::copy_file(std::string(KELVARON_FIRMWARE_DIR) + "/" + rom,
@@ -35,6 +36,8 @@ class ExitPaths : public ::testing::TestWithParam<ExitPath> {
 
     ScratchFolder folder;
 };
+
+class ExitPaths : public PendingWriteFolder, public ::testing::TestWithParam<ExitPath> {};
 
 TEST_P(ExitPaths, WriteThePendingTrackBack) {
     std::ofstream("script.txt") << GetParam().script;
@@ -62,20 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A signal while the script lets a long time pass: the orderly shutdown writes the pending
 // track back, whichever of the four it is.
-class SignalExit : public ::testing::TestWithParam<const char*> {
-  protected:
-    void SetUp() override {
-        std::filesystem::copy_file(PENDING_WRITE_ROM, folder.path() / "iip.img");
-        for (const char* rom : {"dsk.img", "ser.img"})
-            std::filesystem::copy_file(std::string(KELVARON_FIRMWARE_DIR) + "/" + rom,
-                                       folder.path() / rom);
-        folder.write("AADisk6.dsk", std::vector<uint8_t>(IMAGE_BYTES, 0));
-    }
-
-    ScratchFolder folder;
-};
+class SignalExit : public PendingWriteFolder, public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SignalExit, WritesThePendingTrackBack) {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer holds a signal back until the program next calls into the C library,
+    // which a machine running flat out on its own clock may not do for minutes.
+    GTEST_SKIP() << "signals wait under ThreadSanitizer";
+#endif
     // A day of emulated time: far longer than the second before the signal comes.
     std::ofstream("script.txt") << "wait 300\nwait 86400000\n";
     const std::string command = "( " + built_program("kelvaron-headless") +

@@ -62,6 +62,13 @@ TEST_F(HeadlessScript, WaitLetsTheProcessorRunAndDumpMemoryShowsIt) {
     EXPECT_TRUE(run.out.ends_with("Files closed, Kelvaron terminated.         \r\n\r\n"));
 }
 
+// The banner's echo field is NUL-filled on the screen; the stream carries the echo alone.
+TEST_F(HeadlessScript, StandardOutputHoldsTheBannerWithoutNulBytes) {
+    const ProgramRun run = run_script("quit\n");
+    EXPECT_NE(run.out.find(" Command line = I\r\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find('\0'), std::string::npos);
+}
+
 TEST_F(HeadlessScript, AScriptWithoutQuitStillEndsInTheShutdown) {
     const ProgramRun run = run_script("wait 1\n");
     EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -168,7 +175,8 @@ TEST_F(HeadlessScript, AFatalStartUpErrorEndsWithCodeOne) {
     std::filesystem::remove("iip.img");
     const ProgramRun run = run_script("wait 1\n");
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "Missing system ROM file\r\n");
+    EXPECT_TRUE(run.err.starts_with("Missing system ROM file\r\nNo iip.img in ")) << run.err;
+    EXPECT_NE(run.err.find("KELVARON_ROMS="), std::string::npos) << run.err;
 }
 
 TEST_F(HeadlessScript, AMissingScriptFileIsReported) {

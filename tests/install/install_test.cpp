@@ -68,6 +68,23 @@ TEST_F(Installed, EveryFileIsInItsPlace) {
               std::string::npos);
 }
 
+// Every relative link of the installed README (pictures, documents) leads to an installed file.
+TEST_F(Installed, TheReadmesLinksWorkInTheDocFolder) {
+    const fs::path doc = prefix / "share/doc/kelvaron";
+    const std::string readme = lines_of(doc / "README.md");
+    ASSERT_FALSE(readme.empty());
+    int links = 0;
+    for (std::size_t at = readme.find("]("); at != std::string::npos;
+         at = readme.find("](", at + 2)) {
+        const std::size_t end = readme.find(')', at);
+        const std::string target = readme.substr(at + 2, end - at - 2);
+        if (target.starts_with("#") || target.find("://") != std::string::npos) continue;
+        ++links;
+        EXPECT_TRUE(fs::is_regular_file(doc / target)) << target;
+    }
+    EXPECT_GE(links, 5) << "the pictures, the save-state notes and the firmware's README";
+}
+
 TEST_F(Installed, TheDemoLauncherStartsOnTheInstalledFirmwareWithTheUsersOwnDisk) {
     replace_emulator();
     const fs::path copy = home / ".local/share/kelvaron/demo.dsk";

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace kelvaron::test {
 namespace {
@@ -173,6 +174,77 @@ TEST_F(DrivePanelFiles, EscapeWithoutChangeReopensTheSameImage) {
     EXPECT_STREQ(drive1().image_name.data(), "AADisk6.dsk");
     EXPECT_NE(drive1().file, NO_FILE);
 }
+
+// A host hands over every key that came since it last looked, all at once: the panels take
+// them one after the other, none replacing the one before.
+TEST_F(DrivePanelFiles, KeysArrivingTogetherAreAllTaken) {
+    const std::string name = letters(30);
+    std::vector<uint8_t> burst{digit_key(2), digit_key(1)};
+    burst.insert(burst.end(), 11, SC_BACKSPACE);
+    for (const char c : name)
+        burst.push_back(sc_letter(c));
+    burst.insert(burst.end(), {SC_RETURN, SC_ESC, SC_ESC});
+    int idles = 0;
+    p.on_idle = [&](Machine& m) {
+        if (idles++ == 0) {
+            for (const uint8_t scan : burst) {
+                keyboard_byte(m, scan);
+                keyboard_byte(m, static_cast<uint8_t>(scan | 0x80));
+            }
+        }
+        if (idles > 1000) throw PanelStillWaiting();
+    };
+    p.open_panel();
+    EXPECT_EQ(drive1().image_name.data(), name);
+    EXPECT_FALSE(panel_open(p.m()));
+}
+
+// The Apple's Caps Lock is on at start: a name typed in the panel arrives in capitals. It is
+// looked up as DOS would, without regard to case, the exact name first; a name that opens
+// nothing says why.
+struct TypedNameCase {
+    const char* what;
+    const char* typed;  // letters, '/' and '.'
+    uint8_t first_byte; // 0: no image opened
+    const char* said;
+};
+
+class DrivePanelTypedNames : public DrivePanelFiles,
+                             public ::testing::WithParamInterface<TypedNameCase> {};
+
+TEST_P(DrivePanelTypedNames, AreFoundInAnyCaseTheExactNameFirst) {
+    std::filesystem::create_directory("disks");
+    folder.write("disks/game.po", std::vector<uint8_t>(143360, 0x33));
+    folder.write("ab.dsk", std::vector<uint8_t>(143360, 0x44));
+    folder.write("AB.DSK", std::vector<uint8_t>(143360, 0x55));
+    const TypedNameCase& c = GetParam();
+    std::vector<uint8_t> keys{digit_key(2), digit_key(1)};
+    keys.insert(keys.end(), 11, SC_BACKSPACE);
+    for (const char* t = c.typed; *t; ++t)
+        keys.push_back(*t == '/' ? SC_SLASH : *t == '.' ? SC_PERIOD : sc_letter(*t));
+    keys.insert(keys.end(), {SC_RETURN, SC_ESC, SC_ESC});
+    p.keys(keys);
+    p.open_panel();
+    if (c.first_byte == 0) {
+        EXPECT_EQ(drive1().file, NO_FILE);
+    } else {
+        ASSERT_NE(drive1().file, NO_FILE);
+        uint8_t first = 0;
+        ASSERT_TRUE(p.host().file_seek(drive1().file, 0));
+        ASSERT_EQ(p.host().file_read(drive1().file, &first, 1), 1);
+        EXPECT_EQ(first, c.first_byte);
+    }
+    EXPECT_EQ(p.host().captured_stderr(), c.said);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DrivePanelTypedNames,
+    ::testing::Values(TypedNameCase{"folder_and_file_in_lower_case", "DISKS/GAME.PO", 0x33, ""},
+                      TypedNameCase{"exact_name_first", "AB.DSK", 0x55, ""},
+                      TypedNameCase{
+                          "missing", "NOPE", 0,
+                          "Drive 1: disk image \"NOPE\" cannot be opened: no such file\n"}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace
 } // namespace kelvaron::test

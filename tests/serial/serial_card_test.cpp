@@ -33,7 +33,9 @@ TEST_P(SerialStartFailure, EndsWithItsError) {
     SerialMachine s;
     GetParam().arrange(s);
     EXPECT_EQ(s.start(), std::optional<int>(1));
-    EXPECT_EQ(s.hm.host.captured_stderr(), GetParam().message);
+    // The numbered message; a missing file's hint line follows it (tested with the system ROM).
+    const std::string said = s.hm.host.captured_stderr();
+    EXPECT_EQ(said.substr(0, said.find('\n') + 1), GetParam().message);
     EXPECT_FALSE(s.card().initialised);
 }
 

@@ -32,6 +32,8 @@ TEST(HostSettings, GoodValuesAreTaken) {
                                             {"KELVARON_ADAPTER", "cga"},
                                             {"KELVARON_SCALE", "3"},
                                             {"KELVARON_AUDIO", "off"},
+                                            {"KELVARON_FILTER", "scanlines"},
+                                            {"KELVARON_PALETTE", "apple"},
                                             {"KELVARON_STATS", "1"},
                                             {"KELVARON_SERIAL", "tcp:6502"},
                                             {"KELVARON_STATE", "saved/game.kvs"}});
@@ -40,6 +42,8 @@ TEST(HostSettings, GoodValuesAreTaken) {
     EXPECT_EQ(r.settings.adapter, AdapterChoice::cga);
     EXPECT_EQ(r.settings.scale, 3);
     EXPECT_FALSE(r.settings.audio);
+    EXPECT_EQ(r.settings.filter, PictureFilter::scanlines);
+    EXPECT_EQ(r.settings.palette, PaletteChoice::apple);
     EXPECT_TRUE(r.settings.stats);
     EXPECT_EQ(r.settings.state, "saved/game.kvs");
     EXPECT_EQ(read_with({{"KELVARON_SPEED", "2.5"}}).settings.speed, 2.5);
@@ -47,11 +51,14 @@ TEST(HostSettings, GoodValuesAreTaken) {
 
 TEST(HostSettings, BadValuesAreNamedInTheMessage) {
     const std::pair<const char*, const char*> cases[] = {
-        {"KELVARON_SPEED", "0"},   {"KELVARON_SPEED", "-1"},         {"KELVARON_SPEED", "2x"},
-        {"KELVARON_SPEED", "nan"}, {"KELVARON_ADAPTER", "vga"},      {"KELVARON_SCALE", "9"},
-        {"KELVARON_SCALE", "0"},   {"KELVARON_SCALE", "2.5"},        {"KELVARON_AUDIO", "yes"},
-        {"KELVARON_STATS", "on"},  {"KELVARON_SERIAL", "tcp:99999"}, {"KELVARON_SERIAL", "com1"},
-        {"KELVARON_SPEED", " 2"},  {"KELVARON_SPEED", "0x10"},
+        {"KELVARON_SPEED", "0"},          {"KELVARON_SPEED", "-1"},
+        {"KELVARON_SPEED", "2x"},         {"KELVARON_SPEED", "nan"},
+        {"KELVARON_ADAPTER", "vga"},      {"KELVARON_SCALE", "9"},
+        {"KELVARON_SCALE", "0"},          {"KELVARON_SCALE", "2.5"},
+        {"KELVARON_AUDIO", "yes"},        {"KELVARON_STATS", "on"},
+        {"KELVARON_SERIAL", "tcp:99999"}, {"KELVARON_SERIAL", "com1"},
+        {"KELVARON_SPEED", " 2"},         {"KELVARON_SPEED", "0x10"},
+        {"KELVARON_FILTER", "crt"},       {"KELVARON_PALETTE", "Apple"},
     };
     for (const auto& [name, value] : cases) {
         const HostSettingsResult r = read_with({{name, value}});

@@ -91,9 +91,18 @@ TEST_F(StartUp, SystemRomFileIsCheckedBeforeAnythingIsHooked) {
         }
         const StartResult r = start_with(" I\r");
         EXPECT_EQ(r.exit_code, 1);
-        EXPECT_EQ(r.err, c.error);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.error);
         EXPECT_TRUE(r.out.ends_with(SHUTDOWN_LINES));
         EXPECT_EQ(r.out.find("\xC9"), std::string::npos) << "no banner before the ROM loads";
+        // A missing file alone adds where it was looked for and how to start without it.
+        const std::string hint = r.err.substr(c.error.size());
+        if (c.error.starts_with("Missing")) {
+            EXPECT_EQ(hint, "No iip.img in " + std::filesystem::current_path().string() +
+                                "; to start on Kelvaron's own firmware: KELVARON_ROMS=" +
+                                KELVARON_FIRMWARE_FOLDER + " kelvaron, or kelvaron-demo\n");
+        } else {
+            EXPECT_EQ(hint, "");
+        }
     }
 }
 

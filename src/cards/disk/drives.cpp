@@ -14,6 +14,7 @@
 #include "machine/rom_files.h"
 #include "machine/start_errors.h"
 #include "pc/speaker.h"
+#include "platform/file_names.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -93,7 +94,7 @@ void open_image(Machine& m, DiskState& disk, int drive) {
     d.file = NO_FILE;
     d.layout = {};
     d.write_failure_reported = false;
-    const std::string name(d.image_name.data());
+    const std::string name = name_in_any_case(d.image_name.data());
     const ImageType type = image_type_for_name(name);
     const auto attributes = m.platform.file_attributes(name);
     if (!attributes) {

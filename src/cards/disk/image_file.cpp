@@ -10,6 +10,7 @@
 #include "cards/disk/moved_image.h"
 #include "cards/disk/woz.h"
 #include "machine/machine.h"
+#include "machine/run_loop.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ void report_write_trouble(Machine& m, DiskState& disk, int drive, const std::str
     DiskDrive& d = disk.controller.drives[drive];
     if (d.write_failure_reported) return;
     d.write_failure_reported = true;
-    m.platform.write_stderr(quoted_name(d) + what + "\n");
+    notify(m, {Notification::Kind::message, -1, drive, d.image_name.data(), quoted_name(d) + what});
 }
 
 // what: the failed step and the track, e.g. "writing track 17 failed".
@@ -44,7 +45,8 @@ std::string track_words(int track) {
 
 void refuse(Machine& m, DiskState& disk, int drive, const std::string& why) {
     DiskDrive& d = disk.controller.drives[drive];
-    m.platform.write_stderr(quoted_name(d) + " is refused: " + why + "\n");
+    notify(m, {Notification::Kind::image_refused, -1, drive, d.image_name.data(),
+               quoted_name(d) + " is refused: " + why});
     m.platform.file_close(d.file);
     d.file = NO_FILE;
     d.status = 0;
@@ -127,8 +129,8 @@ int open_image_handle(Machine& m, DiskState& disk, int drive, const std::string&
     if (handle >= 0) {
         m.platform.file_close(handle);
         const DiskDrive& d = disk.controller.drives[drive];
-        m.platform.write_stderr(quoted_name(d) +
-                                " is locked by another program; it opens write-protected\n");
+        notify(m, {Notification::Kind::message, -1, drive, d.image_name.data(),
+                   quoted_name(d) + " is locked by another program; it opens write-protected"});
     }
     read_only = true;
     return m.platform.file_open(name, FileAccess::read);

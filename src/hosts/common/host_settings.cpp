@@ -97,6 +97,30 @@ HostSettingsResult read_host_settings(const EnvironmentLookup& lookup) {
         }
         s.scale = scale;
     }
+    if (const char* v = lookup("KELVARON_FILTER"); v && *v) {
+        const std::string value = v;
+        if (value == "sharp")
+            s.filter = PictureFilter::sharp;
+        else if (value == "smooth")
+            s.filter = PictureFilter::smooth;
+        else if (value == "scanlines")
+            s.filter = PictureFilter::scanlines;
+        else {
+            result.error = bad_value("KELVARON_FILTER", value, "sharp, smooth or scanlines");
+            return result;
+        }
+    }
+    if (const char* v = lookup("KELVARON_PALETTE"); v && *v) {
+        const std::string value = v;
+        if (value == "pc")
+            s.palette = PaletteChoice::pc;
+        else if (value == "apple")
+            s.palette = PaletteChoice::apple;
+        else {
+            result.error = bad_value("KELVARON_PALETTE", value, "pc or apple");
+            return result;
+        }
+    }
     if (const char* v = lookup("KELVARON_AUDIO"); v && *v) {
         const std::string value = v;
         if (value == "on")

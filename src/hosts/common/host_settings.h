@@ -2,6 +2,7 @@
 // letters. Every value is checked; a bad one is reported and stops the program.
 #pragma once
 
+#include "hosts/common/apple_palette.h"
 #include "machine/emulator.h"
 #include "platform/adapter_kind.h"
 
@@ -12,12 +13,19 @@
 
 namespace kelvaron {
 
+// How the window scales the picture: sharp enlarges by the nearest pixel to the largest whole
+// multiple, then fits the rest smoothly; smooth is bilinear all the way; scanlines is sharp
+// with every other line of the enlarged picture darkened.
+enum class PictureFilter { sharp, smooth, scanlines };
+
 struct HostSettings {
     // Multiple of the Apple's clock; nothing means unpaced ("max").
     std::optional<double> speed = 1.0;
     AdapterChoice adapter = AdapterChoice::ega;
     std::string serial;
     std::optional<int> scale;
+    PictureFilter filter = PictureFilter::sharp;
+    PaletteChoice palette = PaletteChoice::pc;
     bool audio = true;
     bool stats = false;
     // Empty: the current folder.

@@ -1,15 +1,19 @@
 #include "hosts/common/quit_signals.h"
 
+#include <atomic>
 #include <csignal>
 #include <initializer_list>
 
 namespace kelvaron {
 namespace {
 
-volatile std::sig_atomic_t quit_signal = 0;
+// Set in the handler on whichever thread takes the signal, taken on the emulation thread: a
+// lock-free atomic, which a signal handler may store to.
+std::atomic<bool> quit_signal{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void on_quit_signal(int) {
-    quit_signal = 1;
+    quit_signal.store(true, std::memory_order_relaxed);
 }
 
 } // namespace
@@ -24,9 +28,7 @@ void install_quit_signals() {
 }
 
 bool take_quit_signal() {
-    if (!quit_signal) return false;
-    quit_signal = 0;
-    return true;
+    return quit_signal.exchange(false, std::memory_order_relaxed);
 }
 
 } // namespace kelvaron

@@ -9,7 +9,10 @@
 namespace kelvaron {
 
 void write_process_stdout(std::string_view cp437) {
-    const std::string text = isatty(STDOUT_FILENO) ? cp437_to_utf8(cp437) : std::string(cp437);
+    // NUL fills the banner's echo field on the screen; on a stream it is no text at all.
+    std::string bytes(cp437);
+    std::erase(bytes, '\0');
+    const std::string text = isatty(STDOUT_FILENO) ? cp437_to_utf8(bytes) : bytes;
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }

@@ -1,5 +1,6 @@
 // The process's own standard streams, as both hosts write them: code page 437 text becomes
-// UTF-8 on a terminal and stays raw bytes otherwise; error messages go out unchanged.
+// UTF-8 on a terminal and stays raw bytes otherwise, never with NUL bytes; error messages go
+// out unchanged.
 #pragma once
 
 #include <string_view>

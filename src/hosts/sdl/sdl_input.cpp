@@ -106,15 +106,26 @@ bool SdlInput::host_key(const SDL_KeyboardEvent& key) {
     const bool paste = (shift && !ctrl && code == SDL_SCANCODE_INSERT) ||
                        (ctrl && shift && code == SDL_SCANCODE_V);
     const bool copy = ctrl && shift && code == SDL_SCANCODE_C;
-    const bool ours = paste || copy || code == SDL_SCANCODE_F5 || code == SDL_SCANCODE_F8 ||
-                      code == SDL_SCANCODE_F9 || code == SDL_SCANCODE_F10 ||
-                      code == SDL_SCANCODE_F12 || (ctrl && code == SDL_SCANCODE_PAUSE);
+    const bool help = ctrl && shift && code == SDL_SCANCODE_H;
+    const bool picker = ctrl && shift && code == SDL_SCANCODE_O;
+    if (ctrl && shift && code == SDL_SCANCODE_Q) {
+        if (!key.repeat) send_key(SDL_SCANCODE_PRINTSCREEN, key.type == SDL_KEYDOWN);
+        return true;
+    }
+    const bool ours = paste || copy || help || picker || code == SDL_SCANCODE_F5 ||
+                      code == SDL_SCANCODE_F8 || code == SDL_SCANCODE_F9 ||
+                      code == SDL_SCANCODE_F10 || code == SDL_SCANCODE_F12 ||
+                      (ctrl && code == SDL_SCANCODE_PAUSE);
     if (!ours) return false;
     if (key.type != SDL_KEYDOWN || key.repeat) return true;
     if (paste) {
         start_paste();
     } else if (copy) {
         queue_.push({HostInput::Kind::copy_screen});
+    } else if (help) {
+        if (actions_.toggle_help) actions_.toggle_help();
+    } else if (picker) {
+        if (actions_.open_picker) actions_.open_picker();
     } else if (code == SDL_SCANCODE_F5) {
         queue_.push({HostInput::Kind::save_state});
     } else if (code == SDL_SCANCODE_F8) {

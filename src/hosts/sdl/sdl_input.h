@@ -2,8 +2,10 @@
 // code set 1 bytes queued for the emulation thread's keyboard handler, in order (make, break,
 // the $E0 prefix of the grey keys, auto-repeat as repeated makes). The host takes a few keys
 // the Apple never sees: F5 save state, F8 load state, F9 reset, F10 paced/unpaced, F12
-// screenshot, Ctrl+Shift+C copy of the text screen, and paste (Shift+Insert, Ctrl+Shift+V),
-// whose characters the emulation thread types one at a time as the program takes them. Also
+// screenshot, Ctrl+Shift+C copy of the text screen, paste (Shift+Insert, Ctrl+Shift+V), whose
+// characters the emulation thread types one at a time as the program takes them, Ctrl+Shift+H
+// help, Ctrl+Shift+O the disk picker. Ctrl+Shift+Q is Print Screen to the Apple: the same
+// quit, for desktops that keep Print Screen for their own screenshots. Also
 // the game controller's axes and buttons, kept for the emulation thread to read (host state,
 // not the Apple's).
 #pragma once
@@ -21,6 +23,8 @@ namespace kelvaron {
 struct HostKeyActions {
     std::function<void()> toggle_pacing;
     std::function<void()> screenshot;
+    std::function<void()> toggle_help{};
+    std::function<void()> open_picker{};
 };
 
 class SdlInput {

@@ -8,6 +8,7 @@
 #include "hosts/serial/open_serial_device.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -47,9 +48,15 @@ std::string screenshot_name() {
 
 SdlPlatform::SdlPlatform(const HostSettings& settings)
     : settings_(settings), serial_(open_serial_device_or_exit(settings.serial)),
-      emulator_(*this, config_of(settings), TimeBase::real_time), window_(settings_),
+      emulator_(*this, config_of(settings), TimeBase::real_time),
+      recents_(state_folder([](const char* name) { return std::getenv(name); })),
+      picker_model_(recents_, std::filesystem::current_path()),
+      picker_(picker_model_,
+              [this](int drive, const std::string& path) { queue_insert(drive, path); }),
+      window_(settings_),
       input_(HostKeyActions{[this] { input_queue_.push({HostInput::Kind::toggle_pacing}); },
-                            [this] { input_queue_.push({HostInput::Kind::screenshot}); }},
+                            [this] { input_queue_.push({HostInput::Kind::screenshot}); },
+                            [this] { overlay_state_.toggle_help(); }, [this] { picker_.open(0); }},
              input_queue_) {
     paced_.store(settings_.speed.has_value());
     emulator_.set_speed(settings_.speed.value_or(1.0));
@@ -148,6 +155,7 @@ bool SdlPlatform::open_display() {
 void SdlPlatform::serve_display_request() {
     std::lock_guard lock(mutex_);
     if (display_request_ != DisplayRequest::asked) return;
+    window_.set_layers(&overlay_, &picker_);
     display_request_ = window_.open() ? DisplayRequest::opened : DisplayRequest::failed;
     if (display_request_ == DisplayRequest::opened) {
         running_platform = this;
@@ -191,6 +199,7 @@ void SdlPlatform::present_latest_frame() {
         }
     }
     if (presented_sequence_ == 0) return;
+    if (fresh) apply_palette(settings_.palette, settings_.adapter, front_frame_.pixels);
     window_.present(front_frame_);
     if (fresh) ++frames_;
 }
@@ -199,12 +208,16 @@ void SdlPlatform::present_latest_frame() {
 void SdlPlatform::take_drop(char* file) {
     if (file == nullptr) return;
     const int drive = (SDL_GetModState() & KMOD_SHIFT) != 0 ? 1 : 0;
+    queue_insert(drive, file);
+    SDL_free(file);
+}
+
+void SdlPlatform::queue_insert(int drive, std::string path) {
     {
         std::lock_guard lock(window_mutex_);
-        drops_.emplace_back(drive, file);
+        drops_.emplace_back(drive, std::move(path));
     }
     drops_pending_.store(true, std::memory_order_release);
-    SDL_free(file);
 }
 
 // As the drive panel would change the image: the old one written back and closed first. A
@@ -232,6 +245,8 @@ void SdlPlatform::serve_window_requests() {
         window_.set_title(title_);
         title_changed_ = false;
     }
+    for (; !inserted_.empty(); inserted_.pop_front())
+        picker_.image_inserted(inserted_.front());
 }
 
 // A frame for the window, scanned out of the adapter when the last one is a frame period old.
@@ -256,13 +271,40 @@ void SdlPlatform::take_screenshot() {
         if (ready_sequence_ == 0) return;
         shown = ready_frame_;
     }
+    // As the window shows it.
+    apply_palette(settings_.palette, settings_.adapter, shown.pixels);
     emulator_.write_screenshot(shown, screenshot_name());
 }
 
 void SdlPlatform::take_notifications() {
-    for (const Notification& n : emulator_.take_notifications())
-        // The emulated clock has jumped: the sound starts afresh.
-        if (n.kind == Notification::Kind::state_loaded) audio_.restart_time_line();
+    if (emulator_.running() && !overlay_started_) start_overlay();
+    const auto now = static_cast<int64_t>(SDL_GetTicks64());
+    for (const Notification& n : emulator_.take_notifications()) {
+        switch (n.kind) {
+        case Notification::Kind::motor_on:
+        case Notification::Kind::motor_off:
+            overlay_state_.set_lamp(n.slot, n.drive, n.kind == Notification::Kind::motor_on);
+            continue;
+        case Notification::Kind::state_loaded:
+            // The emulated clock has jumped: the sound starts afresh.
+            audio_.restart_time_line();
+            break;
+        case Notification::Kind::image_inserted: {
+            std::lock_guard lock(window_mutex_);
+            inserted_.push_back(n.path);
+            break;
+        }
+        default: break;
+        }
+        if (!n.text.empty()) overlay_state_.show(n.text, now);
+    }
+}
+
+void SdlPlatform::start_overlay() {
+    overlay_started_ = true;
+    overlay_state_.start(static_cast<int64_t>(SDL_GetTicks64()));
+    for (const DriveView& d : emulator_.drives())
+        overlay_state_.set_lamp(d.slot, d.drive, d.motor_on);
 }
 
 void SdlPlatform::write_statistics() {

@@ -6,10 +6,14 @@
 // audio thread plays the speaker.
 #pragma once
 
+#include "hosts/common/disk_picker.h"
 #include "hosts/common/host_settings.h"
 #include "hosts/common/input_queue.h"
+#include "hosts/common/overlay_state.h"
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_input.h"
+#include "hosts/sdl/sdl_overlay.h"
+#include "hosts/sdl/sdl_picker.h"
 #include "hosts/sdl/sdl_window.h"
 #include "machine/emulator.h"
 #include "platform/posix_platform.h"
@@ -69,12 +73,24 @@ class SdlPlatform : public PosixPlatform {
     // Emulation thread: a frame for the window when one is due.
     void produce_frame();
     void take_notifications();
+    // A drop or the picker's choice, for the emulation thread.
+    void queue_insert(int drive, std::string path);
+    // The hint and the lamps once the Apple runs.
+    void start_overlay();
+    bool overlay_started_ = false;
 
     HostSettings settings_;
     std::unique_ptr<SerialDevice> serial_;
     // Emulation thread only, once the constructor has run.
     Emulator emulator_;
     InputQueue input_queue_;
+    // The overlay's state is locked: the emulation thread tells it what happened, the window
+    // draws it. The picker and its recent images belong to the main thread.
+    OverlayState overlay_state_;
+    SdlOverlay overlay_{overlay_state_};
+    RecentImages recents_;
+    DiskPicker picker_model_;
+    SdlPicker picker_;
     SdlWindow window_;
     SdlInput input_;
     SdlAudio audio_;
@@ -102,6 +118,8 @@ class SdlPlatform : public PosixPlatform {
     std::string title_;
     bool title_changed_ = false;
     std::string clipboard_text_;
+    // Images that went into a drive, for the picker's recent list.
+    std::deque<std::string> inserted_;
     bool clipboard_ready_ = false;
     // Image files dropped on the window, by drive.
     std::deque<std::pair<int, std::string>> drops_;

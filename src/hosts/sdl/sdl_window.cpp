@@ -26,6 +26,7 @@ constexpr int DEFAULT_REFRESH_HZ = 60;
 SdlWindow::SdlWindow(const HostSettings& settings) : settings_(settings) {}
 
 SdlWindow::~SdlWindow() {
+    if (enlarged_) SDL_DestroyTexture(enlarged_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -52,10 +53,14 @@ bool SdlWindow::try_open() {
     if (!window_) return false;
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) return false;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                  Frame::WIDTH, Frame::HEIGHT);
     if (!texture_) return false;
+    SDL_SetTextureScaleMode(texture_, settings_.filter == PictureFilter::smooth
+                                          ? SDL_ScaleModeLinear
+                                          : SDL_ScaleModeNearest);
+    // The overlay is a help, not a need: without its glyphs the picture still shows.
+    text_.create(renderer_);
     SDL_UpdateTexture(texture_, nullptr, shown_.pixels.data(),
                       Frame::WIDTH * static_cast<int>(sizeof(uint32_t)));
     SDL_DisplayMode mode{};
@@ -74,8 +79,34 @@ int SdlWindow::fitting_scale() const {
     return std::clamp(std::min(by_width, by_height), 1, MAX_SCALE);
 }
 
+void SdlWindow::set_layers(SdlOverlay* overlay, SdlPicker* picker) {
+    overlay_ = overlay;
+    picker_ = picker;
+}
+
 bool SdlWindow::handle_event(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT) needs_present_ = true;
+    if (picker_ && picker_->handle_event(event)) {
+        needs_present_ = true;
+        return true;
+    }
+    if (overlay_ && event.type == SDL_KEYDOWN && overlay_->state().help_shown()) {
+        overlay_->state().close_help();
+        return true;
+    }
+    if (overlay_ && picker_ && event.type == SDL_MOUSEBUTTONDOWN) {
+        // Window points, as the renderer's output may be larger on a high-density screen.
+        int width = 0, height = 0, out_width = 0, out_height = 0;
+        SDL_GetWindowSize(window_, &width, &height);
+        SDL_GetRendererOutputSize(renderer_, &out_width, &out_height);
+        const int x = width > 0 ? event.button.x * out_width / width : event.button.x;
+        const int y = height > 0 ? event.button.y * out_height / height : event.button.y;
+        if (const auto lamp = overlay_->lamp_at(x, y)) {
+            picker_->open(lamp->second);
+            needs_present_ = true;
+            return true;
+        }
+    }
     if ((event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) ||
         event.key.keysym.scancode != SDL_SCANCODE_F11)
         return false;
@@ -115,9 +146,55 @@ void SdlWindow::set_title(const std::string& title) {
     if (window_) SDL_SetWindowTitle(window_, title.c_str());
 }
 
+void SdlWindow::draw_picture(const SDL_Rect& rect) {
+    const bool sharp = settings_.filter != PictureFilter::smooth &&
+                       SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+    const int across = std::max(1, rect.w / Frame::WIDTH);
+    const int down = std::max(1, rect.h / Frame::HEIGHT);
+    if (!sharp) {
+        SDL_RenderCopy(renderer_, texture_, nullptr, &rect);
+        return;
+    }
+    const int width = Frame::WIDTH * across;
+    const int height = Frame::HEIGHT * down;
+    if (!enlarged_ || enlarged_width_ != width || enlarged_height_ != height) {
+        if (enlarged_) SDL_DestroyTexture(enlarged_);
+        enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                      width, height);
+        enlarged_width_ = width;
+        enlarged_height_ = height;
+        if (!enlarged_) {
+            SDL_RenderCopy(renderer_, texture_, nullptr, &rect);
+            return;
+        }
+        SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
+    }
+    SDL_SetRenderTarget(renderer_, enlarged_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    if (settings_.filter == PictureFilter::scanlines) {
+        // The lower half of every source line's rows darkened; at a single row, every other.
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 110);
+        const int dark = down >= 2 ? down / 2 : 1;
+        const int step = down >= 2 ? down : 2;
+        for (int y = step - dark; y < height; y += step) {
+            const SDL_Rect line{0, y, width, dark};
+            SDL_RenderFillRect(renderer_, &line);
+        }
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, enlarged_, nullptr, &rect);
+}
+
+bool SdlWindow::overlay_stale() const {
+    if (!overlay_) return false;
+    if (overlay_->state().version() != overlay_version_) return true;
+    return overlay_expiry_ && static_cast<int64_t>(SDL_GetTicks64()) >= *overlay_expiry_;
+}
+
 void SdlWindow::present(const Frame& frame) {
     const bool changed = update_texture(frame);
-    if (!changed && !needs_present_) {
+    if (!changed && !needs_present_ && !overlay_stale()) {
         pace();
         return;
     }
@@ -125,7 +202,14 @@ void SdlWindow::present(const Frame& frame) {
     const SDL_Rect rect = picture_rect();
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &rect);
+    draw_picture(rect);
+    if (overlay_) {
+        const auto now = static_cast<int64_t>(SDL_GetTicks64());
+        overlay_version_ = overlay_->state().version();
+        overlay_expiry_ = overlay_->state().next_expiry(now);
+        overlay_->draw(text_, rect, now);
+    }
+    if (picker_) picker_->draw(text_, rect);
     SDL_RenderPresent(renderer_);
     pace();
 }

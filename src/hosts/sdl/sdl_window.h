@@ -1,13 +1,20 @@
 // The desktop window that shows the frames the emulation thread scans out: at a 4:3 aspect,
-// scaled to KELVARON_SCALE or to fit the screen, presented with vsync (and paced to the
-// display's refresh where vsync is not available); resizable, F11 switches fullscreen. An
-// unchanged picture is not presented again, so an idle screen costs next to nothing. Lives on
+// scaled to KELVARON_SCALE or to fit the screen (a whole multiple of 320 x 240), presented
+// with vsync (and paced to the display's refresh where vsync is not available); resizable,
+// F11 switches fullscreen. A frame is uploaded at the adapter's size only when it differs from
+// the last and the renderer scales it by KELVARON_FILTER; nothing is presented again while
+// neither the picture nor the overlay changes, so an idle screen costs next to nothing. The
+// overlay and the disk picker are drawn over the picture here, never into the frame. Lives on
 // the main thread.
 #pragma once
 
+#include "hosts/sdl/sdl_overlay.h"
+#include "hosts/sdl/sdl_picker.h"
+#include "hosts/sdl/sdl_text.h"
 #include "platform/frame.h"
 
 #include <SDL.h>
+#include <optional>
 #include <string>
 
 namespace kelvaron {
@@ -26,8 +33,12 @@ class SdlWindow {
     bool is_open() const { return window_ != nullptr; }
     const std::string& error() const { return error_; }
 
-    // Window keys (F11 press and release): true, the event was the window's. Window events
-    // (exposure, resizing) are noted and passed on: false.
+    // What is drawn over the picture; either may be null. Set before open().
+    void set_layers(SdlOverlay* overlay, SdlPicker* picker);
+
+    // Window keys (F11 press and release), everything while the picker is open, the key that
+    // closes the help, a click on a drive lamp (it opens the picker): true, the event was the
+    // window's. Window events (exposure, resizing) are noted and passed on: false.
     bool handle_event(const SDL_Event& event);
     // Draws the frame and presents it.
     void present(const Frame& frame);
@@ -40,6 +51,10 @@ class SdlWindow {
     // Copies a changed frame into the texture; false when the texture keeps the last one.
     bool update_texture(const Frame& frame);
     SDL_Rect picture_rect() const;
+    // The picture into rect by the filter: straight (smooth), or enlarged by the nearest
+    // pixel to a whole multiple first (sharp, scanlines).
+    void draw_picture(const SDL_Rect& rect);
+    bool overlay_stale() const;
     void pace();
 
     const HostSettings& settings_;
@@ -47,6 +62,15 @@ class SdlWindow {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    // The whole-multiple enlargement of the sharp filters, remade when its size changes.
+    SDL_Texture* enlarged_ = nullptr;
+    int enlarged_width_ = 0;
+    int enlarged_height_ = 0;
+    SdlText text_;
+    SdlOverlay* overlay_ = nullptr;
+    SdlPicker* picker_ = nullptr;
+    uint64_t overlay_version_ = 0;
+    std::optional<int64_t> overlay_expiry_;
     Frame shown_;
     bool needs_present_ = true;
     uint64_t last_present_ = 0;
