@@ -1,5 +1,6 @@
 #include "hosts/common/dap/emulator_session.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kelvaron::dap {
@@ -14,11 +15,6 @@ std::string hex(unsigned value, int digits) {
     char text[8];
     std::snprintf(text, sizeof text, "$%0*X", digits, value);
     return text;
-}
-
-std::optional<dap::SourceLocation> location_of(const std::optional<SourceLine>& line) {
-    if (!line) return std::nullopt;
-    return dap::SourceLocation{line->file, line->line};
 }
 
 BreakpointResult result_of(const BreakpointSet& set) {
@@ -55,6 +51,15 @@ std::string description_of(const DebugStop& stop) {
 }
 
 } // namespace
+
+std::optional<dap::SourceLocation>
+EmulatorSession::location_of(const std::optional<SourceLine>& line) const {
+    if (!line) return std::nullopt;
+    for (const std::string& path : editor_paths_)
+        if (path == line->file || path.ends_with("/" + line->file)) return {{path, line->line}};
+    if (line->file.starts_with("/") || folder_.empty()) return {{line->file, line->line}};
+    return {{folder_ + "/" + line->file, line->line}};
+}
 
 EmulatorSession::EmulatorSession(Events& events, Launcher launcher, Shutdown shutdown)
     : events_(events), launcher_(std::move(launcher)), shutdown_(std::move(shutdown)) {}
@@ -105,6 +110,7 @@ std::optional<Failure> EmulatorSession::launch(const LaunchArguments& arguments)
     std::variant<Emulator*, std::string> launched = launcher_(arguments);
     if (auto* problem = std::get_if<std::string>(&launched)) return *problem;
     emulator_ = std::get<Emulator*>(launched);
+    folder_ = arguments.cwd;
     for (const std::string& path : arguments.symbols)
         if (std::optional<std::string> problem = debugger().load_symbols(path))
             events_.output("stderr", *problem + "\n");
@@ -115,6 +121,8 @@ std::optional<Failure> EmulatorSession::launch(const LaunchArguments& arguments)
 std::vector<BreakpointResult>
 EmulatorSession::set_breakpoints(const std::string& path,
                                  const std::vector<SourceBreakpointRequest>& list) {
+    if (std::find(editor_paths_.begin(), editor_paths_.end(), path) == editor_paths_.end())
+        editor_paths_.push_back(path);
     std::vector<LineBreakpointRequest> requests;
     for (const SourceBreakpointRequest& b : list)
         requests.push_back({b.line, b.condition, b.hit_condition});

@@ -62,6 +62,9 @@ class EmulatorSession : public Session {
     void report_stop();
     // A step by source line goes on while PC stays on the line it started from.
     bool line_step_goes_on();
+    // A source file as the editor names it: the path it set breakpoints with, or the debug
+    // file's name from the launch's folder.
+    std::optional<dap::SourceLocation> location_of(const std::optional<SourceLine>& line) const;
 
     Events& events_;
     Launcher launcher_;
@@ -70,6 +73,8 @@ class EmulatorSession : public Session {
     bool configured_ = false;
     bool stop_on_entry_ = false;
     bool over_ = false;
+    std::string folder_;
+    std::vector<std::string> editor_paths_;
 
     struct LineStep {
         Step step;
