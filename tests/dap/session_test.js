@@ -1,5 +1,6 @@
 // The debug adapter's session, driven by the client library that editors' adapters are
-// tested with: kelvaron-headless --dap launches a cc65 program from its disk, stops at main's
+// tested with: kelvaron-headless --dap (or, with KELVARON_WINDOW set, the window's kelvaron
+// --dap on a virtual display) launches a cc65 program from its disk, stops at main's
 // first line, steps over a call, reads a variable, stops at a soft switch the program reads,
 // runs to the end and disconnects, which writes the disk back and ends with exit code 0.
 'use strict';
@@ -80,7 +81,10 @@ async function main() {
         fs.readFileSync(path.join(programDir, 'dap_program.as'))));
     const before = fs.readFileSync(disk);
 
-    const dc = new DebugClient(env('KELVARON_HEADLESS'), '--dap', 'kelvaron',
+    const [runtime, executable] = process.env.KELVARON_WINDOW
+        ? ['sh', path.join(__dirname, 'window_adapter.sh')]
+        : [env('KELVARON_HEADLESS'), '--dap'];
+    const dc = new DebugClient(runtime, executable, 'kelvaron',
         { env: { ...process.env, KELVARON_ROMS: env('KELVARON_TEST_ROMS') } }, true);
     dc.defaultTimeout = 60000;
     await dc.start();

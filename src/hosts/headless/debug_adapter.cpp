@@ -78,6 +78,7 @@ class DebugAdapterHost {
 
   private:
     std::variant<Emulator*, std::string> launch(const dap::LaunchArguments& a) {
+        if (a.attach) return "kelvaron-headless --dap starts its machine: launch, not attach";
         if (!a.cwd.empty() && ::chdir(a.cwd.c_str()) != 0)
             return "cannot enter the folder " + a.cwd;
         HostSettings settings = settings_;
