@@ -1,16 +1,69 @@
 #include "hosts/common/dap/link.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace kelvaron::dap {
 
+struct Link::Channel {
+    int in_fd = -1;
+    int listen_fd = -1;
+    std::mutex mutex;
+    std::string received;
+    int out_fd = -1;
+    std::atomic<bool> closed{false};
+    std::atomic<bool> fresh{false};
+    std::atomic<bool> stopping{false};
+
+    // Queues what fd brings until it ends.
+    void serve(int fd) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;
+            std::lock_guard lock(mutex);
+            received.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+    static void read_loop(const std::shared_ptr<Channel>& c) {
+        if (c->listen_fd < 0) {
+            c->serve(c->in_fd);
+            c->closed.store(true);
+            return;
+        }
+        while (!c->stopping.load()) {
+            const int client = ::accept4(c->listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            {
+                std::lock_guard lock(c->mutex);
+                c->out_fd = client;
+                c->received.clear();
+            }
+            c->fresh.store(true);
+            c->serve(client);
+            std::lock_guard lock(c->mutex);
+            ::close(client);
+            c->out_fd = -1;
+        }
+    }
+};
+
 std::unique_ptr<Link> Link::standard_streams() {
-    return std::unique_ptr<Link>(new Link(0, 1, -1));
+    auto channel = std::make_shared<Channel>();
+    channel->in_fd = 0;
+    channel->out_fd = 1;
+    return std::unique_ptr<Link>(new Link(std::move(channel)));
 }
 
 std::unique_ptr<Link> Link::tcp(int port, std::string& error) {
@@ -27,76 +80,55 @@ std::unique_ptr<Link> Link::tcp(int port, std::string& error) {
         if (fd >= 0) ::close(fd);
         return nullptr;
     }
-    return std::unique_ptr<Link>(new Link(-1, -1, fd));
+    auto channel = std::make_shared<Channel>();
+    channel->listen_fd = fd;
+    return std::unique_ptr<Link>(new Link(std::move(channel)));
 }
 
-Link::Link(int in_fd, int out_fd, int listen_fd)
-    : listen_fd_(listen_fd), out_fd_(out_fd), in_fd_(in_fd), reader_(&Link::read_loop, this) {}
+Link::Link(std::shared_ptr<Channel> channel)
+    : channel_(std::move(channel)), reader_([c = channel_] { Channel::read_loop(c); }) {}
 
 Link::~Link() {
-    stopping_.store(true);
-    if (listen_fd_ >= 0) {
-        // Wakes the reader from accept or read.
-        ::shutdown(listen_fd_, SHUT_RDWR);
-        std::lock_guard lock(mutex_);
-        if (out_fd_ >= 0) ::shutdown(out_fd_, SHUT_RDWR);
-    }
-    // Standard input cannot be woken: its reader ends with the process.
-    if (listen_fd_ >= 0)
-        reader_.join();
-    else
+    Channel& c = *channel_;
+    if (c.listen_fd < 0) {
+        // A read of standard input cannot be woken; the thread keeps its channel alive.
         reader_.detach();
-    if (listen_fd_ >= 0) ::close(listen_fd_);
-}
-
-void Link::read_loop() {
-    if (listen_fd_ < 0) return serve(in_fd_);
-    while (!stopping_.load()) {
-        const int client = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        {
-            std::lock_guard lock(mutex_);
-            out_fd_ = client;
-            received_.clear();
-        }
-        fresh_.store(true);
-        serve(client);
-        std::lock_guard lock(mutex_);
-        ::close(client);
-        out_fd_ = -1;
+        return;
     }
-}
-
-void Link::serve(int fd) {
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        std::lock_guard lock(mutex_);
-        received_.append(buffer, static_cast<std::size_t>(n));
+    c.stopping.store(true);
+    ::shutdown(c.listen_fd, SHUT_RDWR);
+    {
+        std::lock_guard lock(c.mutex);
+        if (c.out_fd >= 0) ::shutdown(c.out_fd, SHUT_RDWR);
     }
-    if (listen_fd_ < 0) closed_.store(true);
+    reader_.join();
+    ::close(c.listen_fd);
 }
 
 std::string Link::take() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(channel_->mutex);
     std::string taken;
-    taken.swap(received_);
+    taken.swap(channel_->received);
     return taken;
 }
 
 void Link::write(std::string_view bytes) {
-    std::lock_guard lock(mutex_);
-    while (out_fd_ >= 0 && !bytes.empty()) {
-        const ssize_t n = ::write(out_fd_, bytes.data(), bytes.size());
+    Channel& c = *channel_;
+    std::lock_guard lock(c.mutex);
+    while (c.out_fd >= 0 && !bytes.empty()) {
+        const ssize_t n = ::write(c.out_fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return; // the editor has gone; its reader ends the session
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+}
+
+bool Link::closed() const {
+    return channel_->closed.load();
+}
+
+bool Link::fresh_client() {
+    return channel_->fresh.exchange(false);
 }
 
 } // namespace kelvaron::dap

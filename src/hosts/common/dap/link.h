@@ -4,9 +4,7 @@
 // thread takes them between two runs and writes the answers. No lock is held while reading.
 #pragma once
 
-#include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -27,23 +25,17 @@ class Link {
     std::string take();
     void write(std::string_view bytes);
     // Standard input has ended.
-    bool closed() const { return closed_.load(); }
-    // A client's bytes came since it connected (a new one starts a new session).
-    bool fresh_client() { return fresh_.exchange(false); }
+    bool closed() const;
+    // A new client of the TCP port has connected since the last call (a session of its own).
+    bool fresh_client();
 
   private:
-    Link(int in_fd, int out_fd, int listen_fd);
-    void read_loop();
-    void serve(int fd);
+    struct Channel;
+    Link(std::shared_ptr<Channel> channel);
 
-    const int listen_fd_;
-    std::mutex mutex_;
-    std::string received_;
-    int out_fd_;
-    std::atomic<bool> closed_{false};
-    std::atomic<bool> fresh_{false};
-    std::atomic<bool> stopping_{false};
-    int in_fd_;
+    // Shared with the reader thread, which a blocking read of standard input may keep alive
+    // until the process ends.
+    std::shared_ptr<Channel> channel_;
     std::thread reader_;
 };
 
