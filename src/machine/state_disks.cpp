@@ -2,12 +2,12 @@
 
 #include "cards/disk/drives.h"
 #include "cards/disk/image_file.h"
+#include "machine/crc32.h"
 #include "machine/machine.h"
 #include "platform/platform.h"
 
 #include <optional>
 #include <vector>
-#include <zlib.h>
 
 namespace kelvaron {
 namespace {
@@ -24,15 +24,13 @@ std::optional<ImageDigest> digest(Platform& platform, int handle) {
     if (!platform.file_seek(handle, 0)) return std::nullopt;
     std::vector<uint8_t> chunk(DIGEST_CHUNK);
     ImageDigest result;
-    uLong crc = ::crc32_z(0L, Z_NULL, 0);
     for (;;) {
         const long got = platform.file_read(handle, chunk.data(), chunk.size());
         if (got < 0) return std::nullopt;
-        crc = ::crc32_z(crc, chunk.data(), static_cast<std::size_t>(got));
+        result.crc = crc32({chunk.data(), static_cast<std::size_t>(got)}, result.crc);
         result.size += static_cast<uint64_t>(got);
         if (static_cast<std::size_t>(got) < chunk.size()) break;
     }
-    result.crc = static_cast<uint32_t>(crc);
     return result;
 }
 
