@@ -21,6 +21,18 @@ add_link_options(-fexceptions)
 add_subdirectory(firmware)
 add_subdirectory(src)
 
+# build-web/web/ is the page to serve: its static files beside the module.
+set(page_files ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/kelvaron-page.js)
+set(page_copies)
+foreach(file ${page_files})
+  get_filename_component(name ${file} NAME)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/web/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${file} ${CMAKE_BINARY_DIR}/web/${name}
+    DEPENDS ${file} VERBATIM)
+  list(APPEND page_copies ${CMAKE_BINARY_DIR}/web/${name})
+endforeach()
+add_custom_target(web_page ALL DEPENDS ${page_copies})
+
 # The page's module: the browser host and the core, with our firmware and demo disk in its
 # file system under /kelvaron. MODULARIZE gives one factory, createKelvaron(), that node and the
 # page call alike; node passes the .wasm bytes itself (wasmBinary), as its fetch cannot load a
@@ -37,7 +49,7 @@ if(web_host_sources)
     -sMODULARIZE=1 -sEXPORT_NAME=createKelvaron -sENVIRONMENT=web,node
     -sALLOW_MEMORY_GROWTH=1 -sDISABLE_EXCEPTION_CATCHING=0
     -sEXPORTED_FUNCTIONS=_malloc,_free
-    -sEXPORTED_RUNTIME_METHODS=FS,HEAPU8,UTF8ToString,stringToUTF8,lengthBytesUTF8
+    -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,stringToUTF8,lengthBytesUTF8
     "SHELL:--embed-file ${firmware_dir}/iip.img@/kelvaron/iip.img"
     "SHELL:--embed-file ${firmware_dir}/dsk.img@/kelvaron/dsk.img"
     "SHELL:--embed-file ${firmware_dir}/ser.img@/kelvaron/ser.img"
