@@ -164,15 +164,14 @@ const store = {
 
 const page = {
   M: null,
-  canvas: document.getElementById('screen'),
-  status: document.getElementById('status'),
+  canvas: null,
+  status: null,
   down: new Set(), // codes whose make went out
   audio: null,     // {context, node} once started
   joystick: '',
   shown: ['', ''],  // the drives' images as last shown
   running: false,
 };
-window.kelvaron = page; // for the browser tests
 
 function say(line) {
   page.status.textContent = line;
@@ -385,7 +384,7 @@ function releaseAll() {
 async function startAudio() {
   if (page.audio) return;
   const context = new AudioContext();
-  page.audio = { context, node: null };
+  page.audio = { context, node: null, posted: 0 };
   const url = URL.createObjectURL(new Blob([SPEAKER_WORKLET], { type: 'text/javascript' }));
   await context.audioWorklet.addModule(url);
   URL.revokeObjectURL(url);
@@ -402,6 +401,7 @@ function pumpAudio() {
   if (count === 0 || !page.audio || !page.audio.node) return;
   const samples = new Float32Array(M.HEAPU8.buffer, M._kv_audio_samples(), count).slice();
   page.audio.node.port.postMessage(samples, [samples.buffer]);
+  page.audio.posted += count;
 }
 
 function pollGamepad() {
@@ -578,6 +578,9 @@ async function restoreFiles() {
 }
 
 async function main() {
+  page.canvas = document.getElementById('screen');
+  page.status = document.getElementById('status');
+  window.kelvaron = page; // for the browser tests
   const options = {
     print: (line) => console.log(line),
     printErr: (line) => {
@@ -605,4 +608,6 @@ async function main() {
   frame(page.canvas.getContext('2d', { alpha: false }));
 }
 
-main().catch((error) => say('Kelvaron failed: ' + error));
+// In node (the tests) this file only lends its key table.
+if (typeof module === 'object' && module.exports) module.exports = { SCAN_CODES, GREY, CTRL_BREAK };
+else main().catch((error) => say('Kelvaron failed: ' + error));

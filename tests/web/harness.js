@@ -1,0 +1,167 @@
+// What the tests of the web build share: the module in node on emulated time, the page served
+// from the build folder, and Debian's chromium driven by playwright-core.
+//
+// KELVARON_WEB_BUILD names the built page (build-web/web: index.html, kelvaron-page.js,
+// kelvaron.js, kelvaron.wasm). When it is set, a missing module fails the tests; when it is
+// not, the default folder is tried and the tests are skipped without a module there.
+'use strict';
+
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+
+const REPOSITORY = path.resolve(__dirname, '../..');
+const PAGE_DIR = process.env.KELVARON_WEB_BUILD || path.join(REPOSITORY, 'build-web/web');
+const MODULE_JS = path.join(PAGE_DIR, 'kelvaron.js');
+const MODULE_WASM = path.join(PAGE_DIR, 'kelvaron.wasm');
+const CHROMIUM = process.env.KELVARON_CHROMIUM || '/usr/bin/chromium';
+
+const { SCAN_CODES, GREY } = require(path.join(REPOSITORY, 'web/kelvaron-page.js'));
+
+// For node:test's skip option: a reason while there is nothing to test, else false.
+function missingModule() {
+  if (fs.existsSync(MODULE_JS)) return false;
+  if (process.env.KELVARON_WEB_BUILD) throw new Error(`no module at ${MODULE_JS}`);
+  return `no web build at ${PAGE_DIR}`;
+}
+
+// The module in node, one machine per instance. Node's fetch cannot load the .wasm beside the
+// script, so its bytes are passed in.
+class NodeMachine {
+  static async create() {
+    const machine = new NodeMachine();
+    const createKelvaron = require(MODULE_JS);
+    machine.M = await createKelvaron({
+      wasmBinary: fs.readFileSync(MODULE_WASM),
+      print: (line) => machine.stdout.push(line),
+      printErr: (line) => machine.stderr.push(line),
+    });
+    return machine;
+  }
+
+  constructor() {
+    this.M = null;
+    this.stdout = [];
+    this.stderr = [];
+  }
+
+  withStrings(strings, fn) {
+    const M = this.M;
+    const pointers = strings.map((s) => {
+      const size = M.lengthBytesUTF8(s) + 1;
+      const p = M._malloc(size);
+      M.stringToUTF8(s, p, size);
+      return p;
+    });
+    try {
+      return fn(...pointers);
+    } finally {
+      pointers.forEach((p) => M._free(p));
+    }
+  }
+
+  // The start-up on emulated time in /kelvaron, as the page does it; -1 when the Apple runs.
+  start(letters = 'I') {
+    this.M.FS.mkdirTree('/kelvaron/disks');
+    this.M.FS.chdir('/kelvaron');
+    return this.withStrings([letters], (p) => this.M._kv_start(p, 1));
+  }
+
+  // A copy of the module's built-in demo disk (or the given bytes) in the drive.
+  insertDisk(drive, name = 'demo.dsk', bytes = this.M.FS.readFile('/kelvaron/demo.dsk')) {
+    const file = '/kelvaron/disks/' + name;
+    this.M.FS.writeFile(file, bytes);
+    return this.withStrings([file], (p) => this.M._kv_insert_disk(drive, p));
+  }
+
+  runMs(ms) {
+    return this.M._kv_run_ms(ms);
+  }
+
+  // Presses and releases the key (a KeyboardEvent.code), then lets 50 ms pass, as the
+  // headless host's key command does.
+  key(code) {
+    this.scan(code, true);
+    this.scan(code, false);
+    return this.runMs(50);
+  }
+
+  scan(code, make) {
+    const entry = SCAN_CODES[code];
+    if (entry === undefined) throw new Error(`no scan code for ${code}`);
+    if (entry & GREY) this.M._kv_key(0xe0);
+    this.M._kv_key((entry & 0x7f) | (make ? 0 : 0x80));
+  }
+
+  paste(text) {
+    this.withStrings([text], (p) => this.M._kv_paste(p));
+  }
+
+  shownText() {
+    return this.M.UTF8ToString(this.M._kv_shown_text());
+  }
+
+  diskImage(drive) {
+    return this.M.UTF8ToString(this.M._kv_disk_image(drive));
+  }
+
+  notifications() {
+    const lines = this.M.UTF8ToString(this.M._kv_notifications());
+    return lines ? lines.split('\n').map((l) => l.split('\t')) : [];
+  }
+
+  readFile(file) {
+    return this.M.FS.readFile(file);
+  }
+
+  // Emulated time passes in steps until the screen shows the text; throws after ms.
+  waitForText(text, ms = 20000, step = 100) {
+    for (let waited = 0; waited <= ms; waited += step) {
+      if (this.shownText().includes(text)) return;
+      const code = this.runMs(step);
+      if (code >= 0) throw new Error(`the machine stopped (exit code ${code})`);
+    }
+    throw new Error(`"${text}" not shown after ${ms} ms; the screen:\n${this.shownText()}`);
+  }
+}
+
+const TYPES = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+};
+
+// The built page on a static server of its own at 127.0.0.1; resolves to {url, close()}.
+function servePage(dir = PAGE_DIR) {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const file = path.join(dir, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(dir) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {
+      'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+    });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      resolve({
+        url: `http://127.0.0.1:${server.address().port}/`,
+        close: () => new Promise((done) => server.close(done)),
+      });
+    });
+  });
+}
+
+// Debian's chromium, headless; no browser is ever downloaded. Root (CI containers) needs
+// chromium's sandbox off; the autoplay rule is relaxed so that sound can be checked.
+async function launchChromium() {
+  const { chromium } = require('playwright-core');
+  const args = ['--autoplay-policy=no-user-gesture-required'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return chromium.launch({ executablePath: CHROMIUM, headless: true, args });
+}
+
+module.exports = {
+  REPOSITORY, PAGE_DIR, SCAN_CODES, missingModule, NodeMachine, servePage, launchChromium,
+};
