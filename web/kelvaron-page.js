@@ -151,7 +151,9 @@ const store = {
     });
   },
   get(storeName, key) { return this.request(storeName, 'readonly', (s) => s.get(key)); },
-  put(storeName, key, value) { return this.request(storeName, 'readwrite', (s) => s.put(value, key)); },
+  put(storeName, key, value) {
+    return this.request(storeName, 'readwrite', (s) => s.put(value, key));
+  },
   clear(storeName) { return this.request(storeName, 'readwrite', (s) => s.clear()); },
   async entries(storeName) {
     const keys = await this.request(storeName, 'readonly', (s) => s.getAllKeys());
@@ -160,7 +162,7 @@ const store = {
   },
 };
 
-// --- the page -------------------------------------------------------------------------------
+// --- the page ----------------------------------------------------------------------------------
 
 const page = {
   M: null,
@@ -217,7 +219,7 @@ function timestamp() {
          `${two(d.getHours())}${two(d.getMinutes())}${two(d.getSeconds())}`;
 }
 
-// --- disks ------------------------------------------------------------------------------------
+// --- disks -------------------------------------------------------------------------------------
 
 function diskImage(drive) {
   return text(page.M._kv_disk_image(drive));
@@ -269,7 +271,7 @@ async function takeFile(file, drive) {
   return insertDisk(drive, name, bytes);
 }
 
-// --- states and ROM files ---------------------------------------------------------------------
+// --- states and ROM files ----------------------------------------------------------------------
 
 async function saveState() {
   if (!withStrings([STATE_PATH], (p) => page.M._kv_save_state(p))) return;
@@ -308,7 +310,7 @@ async function persistAll() {
   await Promise.all(page.shown.map((path) => keepImage(path)));
 }
 
-// --- keys, paste, copy --------------------------------------------------------------------------
+// --- keys, paste, copy -------------------------------------------------------------------------
 
 function sendCode(entry, make) {
   if (entry & GREY) page.M._kv_key(0xe0);
@@ -378,7 +380,7 @@ function releaseAll() {
   page.down.clear();
 }
 
-// --- sound and the gamepad ----------------------------------------------------------------------
+// --- sound and the gamepad ---------------------------------------------------------------------
 
 // Browsers let sound start only from a user's key or click.
 async function startAudio() {
@@ -418,7 +420,7 @@ function pollGamepad() {
   page.M._kv_joystick(x, y, buttons);
 }
 
-// --- what the page shows ------------------------------------------------------------------------
+// --- what the page shows -----------------------------------------------------------------------
 
 function draw(context) {
   const M = page.M;
@@ -475,7 +477,7 @@ function frame(context) {
   requestAnimationFrame(() => frame(context));
 }
 
-// --- the controls -------------------------------------------------------------------------------
+// --- the controls ------------------------------------------------------------------------------
 
 function pickFile(input, take) {
   input.onchange = async () => {
@@ -505,8 +507,8 @@ function wireControls() {
     'save-state': saveState,
     'load-state': loadState,
     'download-state': () => download(page.M.FS.readFile(STATE_PATH), STATE_NAME),
-    'open-state': () => pickFile(document.getElementById('state-file'),
-                                 async (files) => loadStateFile(new Uint8Array(await files[0].arrayBuffer()))),
+    'open-state': () => pickFile(document.getElementById('state-file'), async (files) =>
+      loadStateFile(new Uint8Array(await files[0].arrayBuffer()))),
     reset: () => page.M._kv_reset(),
     speed: () => page.M._kv_toggle_speed(),
     screenshot,
@@ -556,7 +558,7 @@ function wireControls() {
   });
 }
 
-// --- start ----------------------------------------------------------------------------------------
+// --- start -------------------------------------------------------------------------------------
 
 // The module's files from the database: the user's ROM files, the images, the state; on the
 // first visit drive 1 gets a copy of the demo disk.

@@ -11,7 +11,8 @@ const http = require('http');
 const path = require('path');
 
 const REPOSITORY = path.resolve(__dirname, '../..');
-const PAGE_DIR = process.env.KELVARON_WEB_BUILD || path.join(REPOSITORY, 'build-web/web');
+const PAGE_DIR = path.resolve(process.env.KELVARON_WEB_BUILD ||
+                              path.join(REPOSITORY, 'build-web/web'));
 const MODULE_JS = path.join(PAGE_DIR, 'kelvaron.js');
 const MODULE_WASM = path.join(PAGE_DIR, 'kelvaron.wasm');
 const CHROMIUM = process.env.KELVARON_CHROMIUM || '/usr/bin/chromium';
