@@ -172,6 +172,7 @@ const page = {
   audio: null,     // {context, node} once started
   joystick: '',
   shown: ['', ''],  // the drives' images as last shown
+  lastError: '',    // the last line of standard error
   running: false,
 };
 
@@ -492,16 +493,22 @@ function wireControls() {
   const diskInput = document.getElementById('disk-file');
   for (const drive of [0, 1]) {
     const group = document.querySelector(`[data-drive="${drive}"]`);
-    group.querySelector('[data-action=insert]').onclick = () =>
-      pickFile(diskInput, (files) => takeFile(files[0], drive));
-    group.querySelector('[data-action=download]').onclick = () => {
-      const path = diskImage(drive);
-      if (path) download(page.M.FS.readFile(path), baseName(path));
+    const drives = {
+      insert: () => pickFile(diskInput, (files) => takeFile(files[0], drive)),
+      download: () => {
+        const path = diskImage(drive);
+        if (path) download(page.M.FS.readFile(path), baseName(path));
+      },
+      eject: async () => {
+        await eject(drive);
+        await rememberDrives();
+      },
     };
-    group.querySelector('[data-action=eject]').onclick = async () => {
-      await eject(drive);
-      await rememberDrives();
-    };
+    for (const [action, act] of Object.entries(drives)) {
+      group.querySelector(`[data-action=${action}]`).onclick = () => {
+        if (page.running) act();
+      };
+    }
   }
   const actions = {
     'save-state': saveState,
@@ -520,10 +527,12 @@ function wireControls() {
       location.reload();
     },
   };
+  // The ROM buttons also work when the Apple did not start (bad ROM files of the user's).
+  const always = ['roms', 'forget-roms'];
   for (const [id, act] of Object.entries(actions)) {
     const button = document.getElementById(id);
     button.onclick = () => {
-      if (page.running) act();
+      if (page.running || always.includes(id)) act();
     };
   }
   for (const button of document.querySelectorAll('button')) {
@@ -556,6 +565,9 @@ function wireControls() {
   window.addEventListener('pagehide', () => {
     if (page.running) persistAll();
   });
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden && page.running) persistAll();
+  });
 }
 
 // --- start -------------------------------------------------------------------------------------
@@ -587,6 +599,7 @@ async function main() {
     print: (line) => console.log(line),
     printErr: (line) => {
       console.warn(line);
+      page.lastError = line;
       say(line);
     },
   };
@@ -595,9 +608,14 @@ async function main() {
   const drives = await restoreFiles();
   page.M.FS.chdir(HOME);
   const letters = new URLSearchParams(location.search).get('letters') || 'I';
+  wireControls();
   const code = withStrings([letters], (p) => page.M._kv_start(p, 0));
   if (code >= 0) {
-    say(`Kelvaron did not start (exit code ${code})`);
+    // The usage text (code 0, for letters it cannot take) is on the console; a fatal error
+    // is the last line of standard error, most likely about the user's own ROM files.
+    const why = page.lastError || 'the usage text is on the console';
+    say(`Kelvaron ended at start-up (exit code ${code}): ${why}` +
+        (code !== 0 ? '; "Our ROMs" starts again on ours' : ''));
     return;
   }
   page.running = true;
@@ -605,7 +623,6 @@ async function main() {
     if (name && exists(DISKS + '/' + name))
       withStrings([DISKS + '/' + name], (p) => page.M._kv_insert_disk(drive, p));
   });
-  wireControls();
   page.canvas.focus();
   frame(page.canvas.getContext('2d', { alpha: false }));
 }
