@@ -40,7 +40,8 @@ add_custom_target(web_page ALL DEPENDS ${page_copies})
 file(GLOB web_host_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/hosts/web/*.cpp)
 if(web_host_sources)
   set(firmware_dir ${CMAKE_BINARY_DIR}/firmware)
-  add_executable(kelvaron_web ${web_host_sources})
+  add_executable(kelvaron_web ${web_host_sources}
+                 ${PROJECT_SOURCE_DIR}/src/hosts/common/speaker_renderer.cpp)
   target_link_libraries(kelvaron_web PRIVATE kelvaron_core)
   set_target_properties(kelvaron_web PROPERTIES OUTPUT_NAME kelvaron
                         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/web)

@@ -6,22 +6,23 @@
 // to the module object M. Strings go in and out as UTF-8 C strings; a string the module
 // returns stays valid until the next call of the same function. Its C functions:
 //
-//   M._kv_start(letters, virtual_time) -> int   the start-up with these option letters ("I");
-//       virtual_time 1 runs on emulated time (tests), 0 on the page's clock. -1 when the
-//       Apple runs, else the exit code (usage text, fatal error; the shutdown has run).
-//   M._kv_run_until(deadline_ms) -> int    runs what is due up to deadline_ms on
-//       performance.now()'s clock, never waiting; -1 while running, the exit code once quit.
-//   M._kv_run_ms(ms) -> int                virtual time: lets ms of emulated time pass (the
-//       same result as _kv_run_until).
+//   M._kv_start(letters, virtual_time, disk1, disk2) -> int   the start-up with these option
+//       letters ("I"), drive 1 and drive 2 holding the images at these paths ("" for none);
+//       virtual_time 1 runs on emulated time and lets the banner pass at once (tests), 0 on
+//       the page's clock. -1 when the machine runs, else the exit code (the usage text, a
+//       fatal error; the shutdown has run). A gamepad given before it is the joystick.
+//   M._kv_run(budget_ms) -> int            runs what is due on performance.now()'s clock, for
+//       at most budget_ms, never waiting; -1 while running, the exit code once it quit.
+//   M._kv_run_ms(ms) -> int                virtual time: lets ms of emulated time pass.
 //   M._kv_key(byte)                        one byte of scan code set 1 (make, break, $E0).
 //   M._kv_paste(text)                      typed as the program takes each character.
 //   M._kv_joystick(x, y, buttons)          the gamepad's left stick, x and y -32768..32767,
-//       buttons bit 0 and bit 1 (used with option letter J).
-//   M._kv_reset(), M._kv_quit(), M._kv_toggle_speed(), M._kv_paced() -> 0/1
+//       buttons bit 0 and bit 1 (the joystick with option letter J).
+//   M._kv_reset(), M._kv_quit(), M._kv_set_paced(0/1), M._kv_paced() -> 0/1
 //   M._kv_insert_disk(drive, path) -> 0/1  drive 0 or 1 of slot 6; path names a file in the
-//       module's file system. Why not, or what happened, comes as standard error and as a
-//       notification.
-//   M._kv_eject_disk(drive), M._kv_disk_image(drive) -> path ("" when empty),
+//       module's file system; the old image is written back and closed first. What went in,
+//       or why not, comes as standard error and as a notification.
+//   M._kv_disk_image(drive) -> path ("" when empty)
 //   M._kv_disk_flags(drive) -> bits        1 write-protected, 2 motor on.
 //   M._kv_save_state(path) -> 0/1, M._kv_load_state(path) -> 0/1
 //   M._kv_shown_text() -> text             what the screen shows, rows of UTF-8 text.
@@ -29,16 +30,17 @@
 //   M._kv_frame(time_ms) -> pointer        the picture, 640 x 400 RGBA bytes (alpha 255),
 //       time_ms setting the blink phase; valid until the next call.
 //   M._kv_audio(rate, max) -> count        the speaker's samples due since the last call, at
-//       rate samples a second, at most max; float32 at M._kv_audio_samples().
+//       rate samples a second, at most max (beyond that the sound starts afresh); float32
+//       at M._kv_audio_samples().
 //   M._kv_notifications() -> lines         since the last call, one a line:
 //       kind TAB drive TAB path TAB text; kind as the facade names it (image_inserted,
-//       image_refused, image_ejected, motor_on, motor_off, state_saved, ...), drive 0/1 or -1.
+//       image_refused, motor_on, motor_off, state_saved, state_loaded, ...), drive 0/1 or -1.
 //   M._kv_emulated_cycles() -> number
 //
 // Its file system (emscripten's MEMFS): /kelvaron holds our iip.img, dsk.img, ser.img and
 // demo.dsk; the page writes the user's own ROM files over ours before _kv_start and keeps disk
 // images in /kelvaron/disks/ and the save state in /kelvaron/kelvaron-state.kvs. The start-up
-// runs in /kelvaron with both drives empty; the page inserts its disks right after it.
+// runs in /kelvaron.
 // Standard output and standard error arrive through the print and printErr options.
 'use strict';
 
@@ -51,6 +53,8 @@ const STATE_PATH = HOME + '/' + STATE_NAME;
 const ROM_NAMES = ['iip.img', 'dsk.img', 'ser.img'];
 const WRITE_PROTECTED = 1;
 const MOTOR_ON = 2;
+// The longest a frame's emulation may take (unpaced it takes all of it).
+const FRAME_BUDGET_MS = 10;
 
 // Scan code set 1 by KeyboardEvent.code, as the desktop host's table; 0x100 marks a grey key
 // (the $E0 prefix first).
@@ -241,12 +245,8 @@ async function keepImage(path) {
   await store.put('disks', baseName(path), page.M.FS.readFile(path));
 }
 
-// Takes the drive's image out: written back and closed by the core, then kept.
-async function eject(drive) {
-  const path = diskImage(drive);
-  if (!path) return;
-  page.M._kv_eject_disk(drive);
-  await keepImage(path);
+function insert(drive, path) {
+  return withStrings([path], (p) => page.M._kv_insert_disk(drive, p));
 }
 
 async function insertDisk(drive, name, bytes) {
@@ -256,11 +256,25 @@ async function insertDisk(drive, name, bytes) {
     say(`${name} is in drive ${2 - drive} already`);
     return;
   }
-  // The old image is written back and closed first, so that its file can be replaced.
-  await eject(drive);
-  page.M.FS.writeFile(path, bytes);
+  const old = diskImage(drive);
+  if (old === path) {
+    // The image in the drive is written back when another takes its place: the new bytes
+    // wait under another name until then, so that the write-back cannot land on them.
+    const parked = DISKS + '/.incoming-' + name; // the same extension, the same format
+    page.M.FS.writeFile(parked, bytes);
+    const taken = insert(drive, parked);
+    if (taken) page.M.FS.writeFile(path, bytes);
+    if (!taken || !insert(drive, path)) return;
+    page.M.FS.unlink(parked);
+  } else {
+    page.M.FS.writeFile(path, bytes);
+    if (!insert(drive, path)) {
+      page.M.FS.unlink(path);
+      return;
+    }
+    await keepImage(old);
+  }
   await store.put('disks', name, bytes);
-  withStrings([path], (p) => page.M._kv_insert_disk(drive, p));
   await rememberDrives();
 }
 
@@ -330,6 +344,10 @@ async function pasteClipboard() {
   }
 }
 
+function toggleSpeed() {
+  page.M._kv_set_paced(page.M._kv_paced() ? 0 : 1);
+}
+
 function screenshot() {
   page.canvas.toBlob((blob) => download(blob, `kelvaron-${timestamp()}.png`), 'image/png');
 }
@@ -348,7 +366,7 @@ function hostKey(e) {
   const copying = ctrl && shift && code === 'KeyC';
   const actions = {
     F5: saveState, F8: loadState, F9: () => page.M._kv_reset(),
-    F10: () => page.M._kv_toggle_speed(), F11: fullscreen, F12: screenshot,
+    F10: toggleSpeed, F11: fullscreen, F12: screenshot,
   };
   const ours = pasting || copying || code in actions || (ctrl && code === 'Pause');
   if (!ours) return false;
@@ -387,7 +405,7 @@ function releaseAll() {
 async function startAudio() {
   if (page.audio) return;
   const context = new AudioContext();
-  page.audio = { context, node: null, posted: 0 };
+  page.audio = { context, node: null, posted: 0, loudest: 0 }; // the counts for the tests
   const url = URL.createObjectURL(new Blob([SPEAKER_WORKLET], { type: 'text/javascript' }));
   await context.audioWorklet.addModule(url);
   URL.revokeObjectURL(url);
@@ -403,8 +421,9 @@ function pumpAudio() {
   const count = M._kv_audio(rate, rate / 4);
   if (count === 0 || !page.audio || !page.audio.node) return;
   const samples = new Float32Array(M.HEAPU8.buffer, M._kv_audio_samples(), count).slice();
-  page.audio.node.port.postMessage(samples, [samples.buffer]);
   page.audio.posted += count;
+  for (const v of samples) page.audio.loudest = Math.max(page.audio.loudest, Math.abs(v));
+  page.audio.node.port.postMessage(samples, [samples.buffer]);
 }
 
 function pollGamepad() {
@@ -441,7 +460,6 @@ function showDrives() {
     if (nameField.textContent !== label) nameField.textContent = label;
     group.querySelector('.led').classList.toggle('on', (flags & MOTOR_ON) !== 0);
     group.querySelector('[data-action=download]').disabled = !name;
-    group.querySelector('[data-action=eject]').disabled = !name;
   }
   document.getElementById('speed').textContent = page.M._kv_paced() ? 'Unpaced' : 'Paced';
   document.getElementById('download-state').disabled = !exists(STATE_PATH);
@@ -454,8 +472,7 @@ function takeNotifications() {
   let drives = false;
   for (const line of lines.split('\n')) {
     const [kind, drive, path] = line.split('\t');
-    if (kind === 'motor_off' || kind === 'image_ejected')
-      keepImage(path || page.shown[Number(drive)] || '');
+    if (kind === 'motor_off') keepImage(path || page.shown[Number(drive)] || '');
     if (kind.startsWith('image_')) drives = true;
   }
   if (drives) rememberDrives();
@@ -468,7 +485,7 @@ function stopped(code) {
 }
 
 function frame(context) {
-  const code = page.M._kv_run_until(performance.now());
+  const code = page.M._kv_run(FRAME_BUDGET_MS);
   pollGamepad();
   draw(context);
   pumpAudio();
@@ -499,10 +516,6 @@ function wireControls() {
         const path = diskImage(drive);
         if (path) download(page.M.FS.readFile(path), baseName(path));
       },
-      eject: async () => {
-        await eject(drive);
-        await rememberDrives();
-      },
     };
     for (const [action, act] of Object.entries(drives)) {
       group.querySelector(`[data-action=${action}]`).onclick = () => {
@@ -517,7 +530,7 @@ function wireControls() {
     'open-state': () => pickFile(document.getElementById('state-file'), async (files) =>
       loadStateFile(new Uint8Array(await files[0].arrayBuffer()))),
     reset: () => page.M._kv_reset(),
-    speed: () => page.M._kv_toggle_speed(),
+    speed: toggleSpeed,
     screenshot,
     fullscreen,
     roms: () => pickFile(document.getElementById('rom-files'), takeRoms),
@@ -598,6 +611,7 @@ async function main() {
   const options = {
     print: (line) => console.log(line),
     printErr: (line) => {
+      line = line.replace(/\r$/, ''); // the machine ends its lines as DOS does
       console.warn(line);
       page.lastError = line;
       say(line);
@@ -609,7 +623,9 @@ async function main() {
   page.M.FS.chdir(HOME);
   const letters = new URLSearchParams(location.search).get('letters') || 'I';
   wireControls();
-  const code = withStrings([letters], (p) => page.M._kv_start(p, 0));
+  pollGamepad();
+  const disks = drives.map((name) => (name && exists(DISKS + '/' + name) ? DISKS + '/' + name : ''));
+  const code = withStrings([letters, ...disks], (l, d1, d2) => page.M._kv_start(l, 0, d1, d2));
   if (code >= 0) {
     // The usage text (code 0, for letters it cannot take) is on the console; a fatal error
     // is the last line of standard error, most likely about the user's own ROM files.
@@ -619,10 +635,6 @@ async function main() {
     return;
   }
   page.running = true;
-  drives.forEach((name, drive) => {
-    if (name && exists(DISKS + '/' + name))
-      withStrings([DISKS + '/' + name], (p) => page.M._kv_insert_disk(drive, p));
-  });
   page.canvas.focus();
   frame(page.canvas.getContext('2d', { alpha: false }));
 }

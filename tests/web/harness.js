@@ -61,17 +61,22 @@ class NodeMachine {
     }
   }
 
-  // The start-up on emulated time in /kelvaron, as the page does it; -1 when the Apple runs.
-  start(letters = 'I') {
-    this.M.FS.mkdirTree('/kelvaron/disks');
+  // The start-up on emulated time in /kelvaron, as the page does it, with these images in the
+  // drives; the banner has passed when it returns -1.
+  start(letters = 'I', disks = ['', '']) {
     this.M.FS.chdir('/kelvaron');
-    return this.withStrings([letters], (p) => this.M._kv_start(p, 1));
+    return this.withStrings([letters, ...disks], (l, d1, d2) => this.M._kv_start(l, 1, d1, d2));
   }
 
-  // A copy of the module's built-in demo disk (or the given bytes) in the drive.
-  insertDisk(drive, name = 'demo.dsk', bytes = this.M.FS.readFile('/kelvaron/demo.dsk')) {
+  // A copy of the module's built-in demo disk (or the given bytes) in /kelvaron/disks/.
+  writeDisk(name = 'demo.dsk', bytes = this.M.FS.readFile('/kelvaron/demo.dsk')) {
+    this.M.FS.mkdirTree('/kelvaron/disks');
     const file = '/kelvaron/disks/' + name;
     this.M.FS.writeFile(file, bytes);
+    return file;
+  }
+
+  insertDisk(drive, file) {
     return this.withStrings([file], (p) => this.M._kv_insert_disk(drive, p));
   }
 

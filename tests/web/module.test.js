@@ -17,8 +17,7 @@ const TRACK_BYTES = 4096;
 
 async function demoMenu() {
   const machine = await NodeMachine.create();
-  assert.strictEqual(machine.start('I'), -1, machine.stderr.join('\n'));
-  assert.strictEqual(machine.insertDisk(0), 1, machine.stderr.join('\n'));
+  assert.strictEqual(machine.start('I', [machine.writeDisk(), '']), -1, machine.stderr.join('\n'));
   machine.waitForText('PRESS 1-9');
   return machine;
 }
@@ -67,8 +66,7 @@ test('shows what kelvaron-headless shows after the same keys',
      { skip: skip || (!fs.existsSync(HEADLESS) && 'kelvaron-headless not built') }, async () => {
   const steps = [['wait', 12000], ['key', 'Digit1'], ['wait', 500]];
   const machine = await NodeMachine.create();
-  assert.strictEqual(machine.start('I'), -1);
-  machine.insertDisk(0);
+  assert.strictEqual(machine.start('I', [machine.writeDisk(), '']), -1);
   for (const [command, argument] of steps) {
     if (command === 'wait') machine.runMs(argument);
     else machine.key(argument);

@@ -44,18 +44,26 @@ async function waitForText(page, text, timeout = 30000) {
     { timeout, polling: 100 });
 }
 
-// How many of the canvas's pixels have each colour, as 'r,g,b' keys, in a band of rows.
-function canvasColours(page, top = 0, bottom = 400) {
-  return page.evaluate(([top, bottom]) => {
-    const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, top, canvas.width, bottom - top).data;
-    const counts = {};
-    for (let i = 0; i < data.length; i += 4) {
-      const key = `${data[i]},${data[i + 1]},${data[i + 2]}`;
-      counts[key] = (counts[key] || 0) + 1;
-    }
-    return counts;
-  }, [top, bottom]);
+// How many different colours the canvas shows.
+function canvasColours(page) {
+  return page.evaluate(() => {
+    const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 400).data;
+    const colours = new Set();
+    for (let i = 0; i < data.length; i += 4) colours.add(`${data[i]},${data[i + 1]},${data[i + 2]}`);
+    return colours.size;
+  });
+}
+
+// Dropped as the browser drops a file: the built-in demo disk under another name, into drive 1.
+async function dropDemo(page, name) {
+  await page.evaluate((fileName) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([kelvaron.M.FS.readFile('/kelvaron/demo.dsk')], fileName));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+  }, name);
+  await page.waitForFunction(
+    (fileName) => kelvaron.M.UTF8ToString(kelvaron.M._kv_disk_image(0)).endsWith('/' + fileName),
+    name);
 }
 
 function fileBytes(page, file) {
@@ -65,16 +73,16 @@ function fileBytes(page, file) {
 test('shows the demo menu, and a key brings the high-resolution page', { skip }, async () => {
   const page = await openPage();
   await waitForText(page, 'PRESS 1-9');
-  const menu = await canvasColours(page);
-  assert.ok(Object.keys(menu).length >= 2, 'text on the canvas');
+  assert.ok((await canvasColours(page)) >= 2, 'text on the canvas');
   await page.keyboard.press('Digit3');
-  // The drawing's sky fills the top rows with one colour that is not the text's.
+  // The drawing's sky fills most of the top rows with blue, once it is drawn.
   await page.waitForFunction(() => {
     const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 8).data;
-    return data[0] + data[1] + data[2] > 0 && data[2] > data[0];
+    let blue = 0;
+    for (let i = 0; i < data.length; i += 4)
+      if (data[i + 2] >= 128 && data[i] < 128) ++blue;
+    return blue >= 0.75 * 640 * 8;
   }, null, { timeout: 10000 });
-  const sky = await canvasColours(page, 0, 8);
-  assert.strictEqual(Object.keys(sky).length <= 2, true, JSON.stringify(sky));
   assert.deepStrictEqual(page.errors, []);
   await page.close();
 });
@@ -83,19 +91,14 @@ test('a dropped disk image boots, and a written image survives a reload', { skip
   const context = await browser.newContext();
   let page = await openPage(context);
   await waitForText(page, 'PRESS 1-9');
-  await page.click('[data-drive="0"] [data-action=eject]');
-  await page.waitForFunction(() => kelvaron.M.UTF8ToString(kelvaron.M._kv_disk_image(0)) === '');
-
-  // Dropped as the browser drops a file; F9 resets the Apple, which boots the new disk.
   const demo = await fileBytes(page, '/kelvaron/demo.dsk');
-  await page.evaluate(() => {
-    const transfer = new DataTransfer();
-    transfer.items.add(new File([kelvaron.M.FS.readFile('/kelvaron/demo.dsk')], 'game.dsk'));
-    document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
-  });
-  await page.waitForFunction(
-    () => kelvaron.M.UTF8ToString(kelvaron.M._kv_disk_image(0)).endsWith('/game.dsk'));
-  await page.keyboard.press('F9');
+  await dropDemo(page, 'game.dsk');
+  // The control panel's power cycle (F1, 4, then Esc) clears the memory and boots the new
+  // disk, whose program draws the menu again.
+  await page.keyboard.press('F1');
+  await waitForText(page, 'Power Off');
+  await page.keyboard.press('Digit4');
+  await page.keyboard.press('Escape');
   await waitForText(page, 'PRESS 1-9');
 
   await page.keyboard.press('Digit9');
@@ -113,6 +116,12 @@ test('a dropped disk image boots, and a written image survives a reload', { skip
                /\/game\.dsk$/);
   assert.deepStrictEqual(track34(await fileBytes(page, '/kelvaron/disks/game.dsk')),
                          track34(written));
+
+  // The same name dropped again replaces the image: the old one's write-back does not land
+  // on the new bytes.
+  await dropDemo(page, 'game.dsk');
+  await page.waitForTimeout(500);
+  assert.deepStrictEqual(track34(await fileBytes(page, '/kelvaron/disks/game.dsk')), track34(demo));
   await context.close();
 });
 
@@ -123,6 +132,6 @@ test('the speaker plays through the worklet after a click', { skip }, async () =
   await page.keyboard.press('Digit6'); // the musical scale
   await page.waitForFunction(
     () => kelvaron.audio && kelvaron.audio.node && kelvaron.audio.context.state === 'running' &&
-          kelvaron.audio.posted > 4800, null, { timeout: 10000 });
+          kelvaron.audio.posted > 4800 && kelvaron.audio.loudest > 0.1, null, { timeout: 10000 });
   await page.close();
 });
