@@ -9,6 +9,7 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
+const zlib = require('zlib');
 
 const REPOSITORY = path.resolve(__dirname, '../..');
 const PAGE_DIR = path.resolve(process.env.KELVARON_WEB_BUILD ||
@@ -116,6 +117,16 @@ class NodeMachine {
     return lines ? lines.split('\n').map((l) => l.split('\t')) : [];
   }
 
+  // The picture as 640 x 400 RGB bytes, blinking as at the emulated time (as the headless
+  // host's screenshot does).
+  frameRgb() {
+    const pointer = this.M._kv_frame(Math.floor(this.M._kv_emulated_cycles() * 1000 / 1020484));
+    const rgba = this.M.HEAPU8.subarray(pointer, pointer + 640 * 400 * 4);
+    const rgb = Buffer.alloc(640 * 400 * 3);
+    for (let i = 0; i < 640 * 400; ++i) rgb.set(rgba.subarray(4 * i, 4 * i + 3), 3 * i);
+    return rgb;
+  }
+
   readFile(file) {
     return this.M.FS.readFile(file);
   }
@@ -129,6 +140,47 @@ class NodeMachine {
     }
     throw new Error(`"${text}" not shown after ${ms} ms; the screen:\n${this.shownText()}`);
   }
+}
+
+// The pixels of an 8-bit RGB PNG without interlace, as kelvaron-headless's screenshot writes
+// it: {width, height, rgb}.
+function readPng(file) {
+  const bytes = fs.readFileSync(file);
+  let width = 0;
+  let height = 0;
+  const data = [];
+  for (let at = 8; at < bytes.length;) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[9] !== 2 || body[12] !== 0) throw new Error('not 8-bit RGB');
+    }
+    if (type === 'IDAT') data.push(body);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * 3;
+  const rgb = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const left = x >= 3 ? rgb[y * stride + x - 3] : 0;
+      const up = y > 0 ? rgb[(y - 1) * stride + x] : 0;
+      const corner = x >= 3 && y > 0 ? rgb[(y - 1) * stride + x - 3] : 0;
+      const paeth = () => {
+        const p = left + up - corner;
+        const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - corner)];
+        return a <= b && a <= c ? left : b <= c ? up : corner;
+      };
+      const predictor = [0, left, up, (left + up) >> 1, filter === 4 ? paeth() : 0][filter];
+      rgb[y * stride + x] = (line[x] + predictor) & 0xff;
+    }
+  }
+  return { width, height, rgb };
 }
 
 const TYPES = {
@@ -169,5 +221,6 @@ async function launchChromium() {
 }
 
 module.exports = {
-  REPOSITORY, PAGE_DIR, SCAN_CODES, missingModule, NodeMachine, servePage, launchChromium,
+  REPOSITORY, PAGE_DIR, SCAN_CODES, missingModule, NodeMachine, readPng, servePage,
+  launchChromium,
 };

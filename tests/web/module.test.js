@@ -10,7 +10,7 @@ const os = require('node:os');
 const path = require('node:path');
 const test = require('node:test');
 
-const { REPOSITORY, NodeMachine, missingModule } = require('./harness');
+const { REPOSITORY, NodeMachine, missingModule, readPng } = require('./harness');
 
 const skip = missingModule();
 const TRACK_BYTES = 4096;
@@ -62,30 +62,49 @@ test('the demo disk test writes its image', { skip }, async () => {
 const HEADLESS = path.join(process.env.KELVARON_NATIVE_BUILD || path.join(REPOSITORY, 'build'),
                            'tools/kelvaron-headless');
 
-test('shows what kelvaron-headless shows after the same keys',
-     { skip: skip || (!fs.existsSync(HEADLESS) && 'kelvaron-headless not built') }, async () => {
-  const steps = [['wait', 12000], ['key', 'Digit1'], ['wait', 500]];
-  const machine = await NodeMachine.create();
-  assert.strictEqual(machine.start('I', [machine.writeDisk(), '']), -1);
-  for (const [command, argument] of steps) {
-    if (command === 'wait') machine.runMs(argument);
-    else machine.key(argument);
-  }
-
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvaron-web-'));
-  try {
+// The same steps in the module and in kelvaron-headless; the headless run's folder holds its
+// text and screenshot afterwards.
+function runBoth(steps) {
+  const machine = NodeMachine.create();
+  return machine.then((m) => {
+    assert.strictEqual(m.start('I', [m.writeDisk(), '']), -1);
+    for (const [command, argument] of steps) {
+      if (command === 'wait') m.runMs(argument);
+      else m.key(argument);
+    }
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvaron-web-'));
     for (const rom of ['iip.img', 'dsk.img', 'ser.img'])
-      fs.writeFileSync(path.join(folder, rom), machine.readFile('/kelvaron/' + rom));
-    fs.writeFileSync(path.join(folder, 'AADisk6.dsk'), machine.readFile('/kelvaron/demo.dsk'));
+      fs.writeFileSync(path.join(folder, rom), m.readFile('/kelvaron/' + rom));
+    fs.writeFileSync(path.join(folder, 'AADisk6.dsk'), m.readFile('/kelvaron/demo.dsk'));
     const script = steps.map(([command, argument]) =>
       command === 'wait' ? `wait ${argument}` : `key ${argument.replace('Digit', '')}`);
     fs.writeFileSync(path.join(folder, 'script.txt'),
-                     [...script, 'text shown.txt', 'quit', ''].join('\n'));
+                     [...script, 'text shown.txt', 'screenshot shown.png', 'quit', ''].join('\n'));
     execFileSync(HEADLESS, ['--script', 'script.txt', 'I'], { cwd: folder, stdio: 'pipe' });
-    const native = fs.readFileSync(path.join(folder, 'shown.txt'), 'utf8');
-    const trimmed = machine.shownText().split('\n').map((row) => row.trimEnd()).join('\n');
-    assert.strictEqual(trimmed.trimEnd(), native.trimEnd());
-  } finally {
-    fs.rmSync(folder, { recursive: true, force: true });
+    return { machine: m, folder };
+  });
+}
+
+const noHeadless = skip || (!fs.existsSync(HEADLESS) && 'kelvaron-headless not built');
+
+test('shows what kelvaron-headless shows after the same keys', { skip: noHeadless }, async (t) => {
+  const cases = [
+    ['the text of the first page', [['wait', 12000], ['key', 'Digit1'], ['wait', 500]]],
+    ['the high-resolution page', [['wait', 12000], ['key', 'Digit3'], ['wait', 600]]],
+  ];
+  for (const [name, steps] of cases) {
+    await t.test(name, async () => {
+      const { machine, folder } = await runBoth(steps);
+      try {
+        const native = fs.readFileSync(path.join(folder, 'shown.txt'), 'utf8');
+        const trimmed = machine.shownText().split('\n').map((row) => row.trimEnd()).join('\n');
+        assert.strictEqual(trimmed.trimEnd(), native.trimEnd());
+        const picture = readPng(path.join(folder, 'shown.png'));
+        assert.deepStrictEqual([picture.width, picture.height], [640, 400]);
+        assert.ok(picture.rgb.equals(machine.frameRgb()), 'the same picture');
+      } finally {
+        fs.rmSync(folder, { recursive: true, force: true });
+      }
+    });
   }
 });
