@@ -624,7 +624,10 @@ async function main() {
   const letters = new URLSearchParams(location.search).get('letters') || 'I';
   wireControls();
   pollGamepad();
-  const disks = drives.map((name) => (name && exists(DISKS + '/' + name) ? DISKS + '/' + name : ''));
+  const disks = drives.map((name) => {
+    const path = DISKS + '/' + name;
+    return name && exists(path) ? path : '';
+  });
   const code = withStrings([letters, ...disks], (l, d1, d2) => page.M._kv_start(l, 0, d1, d2));
   if (code >= 0) {
     // The usage text (code 0, for letters it cannot take) is on the console; a fatal error

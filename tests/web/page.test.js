@@ -47,9 +47,11 @@ async function waitForText(page, text, timeout = 30000) {
 // How many different colours the canvas shows.
 function canvasColours(page) {
   return page.evaluate(() => {
-    const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 400).data;
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     const colours = new Set();
-    for (let i = 0; i < data.length; i += 4) colours.add(`${data[i]},${data[i + 1]},${data[i + 2]}`);
+    for (let i = 0; i < data.length; i += 4)
+      colours.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
     return colours.size;
   });
 }
@@ -77,11 +79,12 @@ test('shows the demo menu, and a key brings the high-resolution page', { skip },
   await page.keyboard.press('Digit3');
   // The drawing's sky fills most of the top rows with blue, once it is drawn.
   await page.waitForFunction(() => {
-    const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 8).data;
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, 8).data;
     let blue = 0;
     for (let i = 0; i < data.length; i += 4)
       if (data[i + 2] >= 128 && data[i] < 128) ++blue;
-    return blue >= 0.75 * 640 * 8;
+    return blue >= 0.75 * canvas.width * 8;
   }, null, { timeout: 10000 });
   assert.deepStrictEqual(page.errors, []);
   await page.close();
