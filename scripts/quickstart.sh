@@ -21,8 +21,10 @@ jobs=${JOBS:-$(nproc)}
 # Installed, or provided by an installed package (NodeSource's nodejs provides npm).
 present() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed" && return
-    dpkg-query -W -f='${Status}\t${Provides}\n' 2>/dev/null | grep "^install ok installed" |
-        cut -f2 | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx "$1"
+    local provided
+    provided=$(dpkg-query -W -f='${Status}\t${Provides}\n' 2>/dev/null |
+        grep "^install ok installed" | cut -f2 | tr ',' '\n' | sed 's/^ *//; s/ .*//')
+    grep -qx "$1" <<<"$provided"
 }
 
 install_packages() {
