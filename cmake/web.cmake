@@ -38,21 +38,20 @@ add_custom_target(web_page ALL DEPENDS ${page_copies})
 # page call alike; node passes the .wasm bytes itself (wasmBinary), as its fetch cannot load a
 # file beside the script.
 file(GLOB web_host_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/hosts/web/*.cpp)
-if(web_host_sources)
-  set(firmware_dir ${CMAKE_BINARY_DIR}/firmware)
-  add_executable(kelvaron_web ${web_host_sources}
-                 ${PROJECT_SOURCE_DIR}/src/hosts/common/speaker_renderer.cpp)
-  target_link_libraries(kelvaron_web PRIVATE kelvaron_core)
-  set_target_properties(kelvaron_web PROPERTIES OUTPUT_NAME kelvaron
-                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/web)
-  add_dependencies(kelvaron_web system_rom disk_rom serial_rom demo_disk)
-  target_link_options(kelvaron_web PRIVATE
-    -sMODULARIZE=1 -sEXPORT_NAME=createKelvaron -sENVIRONMENT=web,node
-    -sALLOW_MEMORY_GROWTH=1 -sDISABLE_EXCEPTION_CATCHING=0
-    -sEXPORTED_FUNCTIONS=_malloc,_free
-    -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,stringToUTF8,lengthBytesUTF8
-    "SHELL:--embed-file ${firmware_dir}/iip.img@/kelvaron/iip.img"
-    "SHELL:--embed-file ${firmware_dir}/dsk.img@/kelvaron/dsk.img"
-    "SHELL:--embed-file ${firmware_dir}/ser.img@/kelvaron/ser.img"
-    "SHELL:--embed-file ${firmware_dir}/demo.dsk@/kelvaron/demo.dsk")
-endif()
+set(firmware_dir ${CMAKE_BINARY_DIR}/firmware)
+add_executable(kelvaron_web ${web_host_sources}
+               ${PROJECT_SOURCE_DIR}/src/hosts/common/speaker_renderer.cpp)
+target_link_libraries(kelvaron_web PRIVATE kelvaron_core)
+set_target_properties(kelvaron_web PROPERTIES OUTPUT_NAME kelvaron
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/web)
+add_dependencies(kelvaron_web system_rom disk_rom serial_rom demo_disk)
+# (SHELL: keeps CMake from folding the repeated --embed-file into one.)
+target_link_options(kelvaron_web PRIVATE
+  -sMODULARIZE=1 -sEXPORT_NAME=createKelvaron -sENVIRONMENT=web,node
+  -sALLOW_MEMORY_GROWTH=1 -sDISABLE_EXCEPTION_CATCHING=0
+  -sEXPORTED_FUNCTIONS=_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,stringToUTF8,lengthBytesUTF8
+  "SHELL:--embed-file ${firmware_dir}/iip.img@/kelvaron/iip.img"
+  "SHELL:--embed-file ${firmware_dir}/dsk.img@/kelvaron/dsk.img"
+  "SHELL:--embed-file ${firmware_dir}/ser.img@/kelvaron/ser.img"
+  "SHELL:--embed-file ${firmware_dir}/demo.dsk@/kelvaron/demo.dsk")
