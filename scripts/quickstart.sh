@@ -47,6 +47,17 @@ build() { # build DIR [cmake options...]
     cmake --build "$dir" -j "$jobs"
 }
 
+# The page's module: emscripten builds the core; the font converter and disk maker come from
+# the native build.
+build_web() {
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build build -j "$jobs" --target make_cp437_font make_disk
+    # emscripten's tools find Debian's JavaScript modules (acorn) there.
+    NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release \
+        -DKELVARON_WEB=ON -DKELVARON_HOST_TOOLS="$top/build" >/dev/null
+    NODE_PATH=/usr/share/nodejs cmake --build build-web -j "$jobs"
+}
+
 case "${1:-}" in
 run)
     install_packages
@@ -63,6 +74,10 @@ test)
     scripts/check_layers.sh build
     ctest --test-dir build --output-on-failure -j "$jobs"
     scripts/run_benchmarks.sh build
+    # The page: its module in node and the page in Debian's chromium (npm packages from the
+    # lock file).
+    build_web
+    (cd tests/web && npm ci --no-audit --no-fund && KELVARON_WEB_BUILD="$top/build-web/web" npm test)
     build build-asan -DKELVARON_SANITIZE=ON -DKELVARON_BENCH=OFF
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
     build build-tsan -DKELVARON_TSAN=ON -DKELVARON_BENCH=OFF
@@ -78,14 +93,7 @@ test)
     ;;
 web)
     install_packages
-    # The web build runs the native font converter and disk maker.
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build build -j "$jobs" --target make_cp437_font make_disk
-    # emscripten's tools find Debian's JavaScript modules (acorn) there.
-    export NODE_PATH=/usr/share/nodejs
-    emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DKELVARON_WEB=ON \
-        -DKELVARON_HOST_TOOLS="$top/build" >/dev/null
-    cmake --build build-web -j "$jobs"
+    build_web
     echo "Kelvaron in the browser: http://127.0.0.1:8080/ (Ctrl+C stops the server)"
     exec python3 -m http.server 8080 --bind 127.0.0.1 --directory build-web/web
     ;;
