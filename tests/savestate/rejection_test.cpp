@@ -214,6 +214,8 @@ const Rejection rejections[] = {
     {"map mask of five planes", set_byte("ADPT", 27, 0x1F), "(plane selection out of range)"},
     {"read map 4", set_byte("ADPT", 28, 4), "(plane selection out of range)"},
     {"unused keyboard state bit", set_byte("KEYB", 0, 0x08), "(unknown keyboard state)"},
+    // The count after the state, the type-ahead flag and the 64 keys; no panel is open.
+    {"keys typed ahead with no panel", set_byte("KEYB", 66, 1), "(keys typed ahead with no panel)"},
     {"tick accumulator past its start",
      [](File& f) {
          put16(f, section_at(f, "TIMR") + SECTION_HEADER_SIZE, TICK_ACCUMULATOR_START + 1);
