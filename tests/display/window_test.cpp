@@ -255,6 +255,9 @@ class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (access(XVFB, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+        // A window that goes away while the test looks at it (SDL's short-lived ones as the
+        // window opens) fails that one call, not the test: Xlib's own handler would exit.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
 
     static std::vector<uint8_t> rom(const std::string& path) {
