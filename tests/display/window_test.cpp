@@ -1,7 +1,8 @@
 // The real kelvaron in a window on a virtual X display (Xvfb): with the display test ROM the
 // window shows full-screen low-resolution graphics, and the three colour bands and the black
-// row 24 appear where the Apple screen puts them; F5 and F8 save and load the state. Skipped
-// when Xvfb is not installed.
+// row 24 appear where the Apple screen puts them; F5 and F8 save and load the state; the
+// overlay's messages and drive lamps show over the picture, never in a screenshot; the disk
+// picker inserts and refuses images. Skipped when Xvfb is not installed.
 #include "cards/disk/nibble_codec.h"
 #include "platform/font.h"
 #include "support/machine_fixture.h"
