@@ -1,13 +1,13 @@
 # The code page 437 glyphs of the emulated adapter, converted from GNU Unifont (Debian package
 # unifont) at build time into an array initialiser that src/adapter/font.cpp includes.
-find_file(UNIFONT_HEX unifont.hex PATHS /usr/share/unifont NO_DEFAULT_PATH)
+# Not under the web build's sysroot: the font is the build machine's.
+find_file(UNIFONT_HEX unifont.hex PATHS /usr/share/unifont NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 if(NOT UNIFONT_HEX)
   message(FATAL_ERROR "unifont.hex not found: install the Debian package unifont")
 endif()
 
-add_executable(make_cp437_font ${PROJECT_SOURCE_DIR}/cmake/make_cp437_font.cpp
-                               ${PROJECT_SOURCE_DIR}/src/platform/cp437.cpp)
-target_include_directories(make_cp437_font PRIVATE ${PROJECT_SOURCE_DIR}/src)
+kelvaron_host_tool(make_cp437_font src ${PROJECT_SOURCE_DIR}/cmake/make_cp437_font.cpp
+                   ${PROJECT_SOURCE_DIR}/src/platform/cp437.cpp)
 
 set(cp437_font_dir ${CMAKE_CURRENT_BINARY_DIR}/generated)
 set(cp437_font_data ${cp437_font_dir}/cp437_font_data.inc)

@@ -8,6 +8,9 @@
 #                                UndefinedBehaviorSanitizer, then ThreadSanitizer), then every
 #                                fuzz target for a minute (clang, libFuzzer, AddressSanitizer +
 #                                UndefinedBehaviorSanitizer)
+#   scripts/quickstart.sh web    installs the Debian packages, builds the native tools and the
+#                                web build (emscripten), and serves the page at
+#                                http://127.0.0.1:8080/ until stopped (Ctrl+C)
 set -euo pipefail
 start=$(pwd)
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,11 +18,20 @@ cd "$top"
 # JOBS=N sets the build jobs of both commands (default: the processor count).
 jobs=${JOBS:-$(nproc)}
 
+# Installed, or provided by an installed package (NodeSource's nodejs provides npm).
+present() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed" && return
+    local provided
+    provided=$(dpkg-query -W -f='${Status}\t${Provides}\n' 2>/dev/null |
+        grep "^install ok installed" | cut -f2 | tr ',' '\n' | sed 's/^ *//; s/ .*//')
+    grep -qx "$1" <<<"$provided"
+}
+
 install_packages() {
     mapfile -t packages < scripts/debian-packages.txt
     local missing=()
     for p in "${packages[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+        present "$p" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return
     local sudo=""
@@ -33,6 +45,17 @@ build() { # build DIR [cmake options...]
     shift
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
+}
+
+# The page's module: emscripten builds the core; the font converter and disk maker come from
+# the native build.
+build_web() {
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build build -j "$jobs" --target make_cp437_font make_disk
+    # emscripten's tools find Debian's JavaScript modules (acorn) there.
+    NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release \
+        -DKELVARON_WEB=ON -DKELVARON_HOST_TOOLS="$top/build" >/dev/null
+    NODE_PATH=/usr/share/nodejs cmake --build build-web -j "$jobs"
 }
 
 case "${1:-}" in
@@ -51,6 +74,10 @@ test)
     scripts/check_layers.sh build
     ctest --test-dir build --output-on-failure -j "$jobs"
     scripts/run_benchmarks.sh build
+    # The page: its module in node and the page in Debian's chromium (npm packages from the
+    # lock file).
+    build_web
+    (cd tests/web && npm ci --no-audit --no-fund && KELVARON_WEB_BUILD="$top/build-web/web" npm test)
     build build-asan -DKELVARON_SANITIZE=ON -DKELVARON_BENCH=OFF
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
     build build-tsan -DKELVARON_TSAN=ON -DKELVARON_BENCH=OFF
@@ -64,8 +91,14 @@ test)
     cmake --build build-fuzz -j "$jobs" --target fuzz_targets
     scripts/run_fuzzers.sh build-fuzz 60 "$jobs"
     ;;
+web)
+    install_packages
+    build_web
+    echo "Kelvaron in the browser: http://127.0.0.1:8080/ (Ctrl+C stops the server)"
+    exec python3 -m http.server 8080 --bind 127.0.0.1 --directory build-web/web
+    ;;
 *)
-    echo "usage: scripts/quickstart.sh run|test" >&2
+    echo "usage: scripts/quickstart.sh run|test|web" >&2
     exit 2
     ;;
 esac

@@ -155,7 +155,10 @@ bool needs_checks(const DebugState& d);
 
 // --- hooks of the checked loop -------------------------------------------------------------
 KELVARON_ALWAYS_INLINE bool wants_instruction(const DebugState& d, uint16_t pc, uint8_t opcode) {
-    return d.every_instruction | d.stop_addresses.has(pc) | d.opcode_stops[opcode];
+    // One test of the three, no branch between them.
+    const unsigned any = unsigned{d.every_instruction} | unsigned{d.stop_addresses.has(pc)} |
+                         unsigned{d.opcode_stops[opcode]};
+    return any != 0;
 }
 
 // True: stop before this instruction; d.stop says why. cpu holds the registers with PC on

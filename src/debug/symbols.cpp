@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <map>
 
 namespace kelvaron::debug {
@@ -107,13 +108,36 @@ bool same_file(std::string_view a, std::string_view b) {
     return a == b || ends_at_separator(a, b) || ends_at_separator(b, a);
 }
 
+// A text file line by line, through stdio: the page's module stays free of iostreams.
+class LineReader {
+  public:
+    explicit LineReader(const std::string& path) : file_(std::fopen(path.c_str(), "r")) {}
+    explicit operator bool() const { return file_ != nullptr; }
+
+    // The next line without its line end; false at the end of the file.
+    bool next(std::string& line) {
+        line.clear();
+        int c = 0;
+        while ((c = std::fgetc(file_.get())) != EOF && c != '\n')
+            line.push_back(static_cast<char>(c));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return c != EOF || !line.empty();
+    }
+
+  private:
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Closer> file_;
+};
+
 } // namespace
 
 std::optional<std::string> load_label_file(SymbolTable& table, const std::string& path) {
-    std::ifstream in(path);
+    LineReader in(path);
     if (!in) return path + ": cannot be read";
     std::string text;
-    for (int line_number = 1; std::getline(in, text); ++line_number) {
+    for (int line_number = 1; in.next(text); ++line_number) {
         if (text.empty()) continue;
         // al ADDRESS .NAME
         const std::size_t space = text.find(' ', 3);
@@ -129,7 +153,7 @@ std::optional<std::string> load_label_file(SymbolTable& table, const std::string
 }
 
 std::optional<std::string> load_debug_file(SymbolTable& table, const std::string& path) {
-    std::ifstream in(path);
+    LineReader in(path);
     if (!in) return path + ": cannot be read";
     std::vector<std::optional<std::string>> files;
     std::vector<std::optional<uint32_t>> segments; // start address by id
@@ -138,7 +162,7 @@ std::optional<std::string> load_debug_file(SymbolTable& table, const std::string
     std::vector<Label> labels;
 
     std::string text;
-    for (int line_number = 1; std::getline(in, text); ++line_number) {
+    for (int line_number = 1; in.next(text); ++line_number) {
         const std::size_t tab = text.find('\t');
         if (text.empty()) continue;
         std::optional<Fields> fields =

@@ -1,8 +1,9 @@
 #include "machine/state_file.h"
 
+#include "machine/crc32.h"
+
 #include <algorithm>
 #include <cstring>
-#include <zlib.h>
 
 namespace kelvaron {
 namespace {
@@ -12,10 +13,6 @@ constexpr std::size_t ADAPTER_OFFSET = 10;
 constexpr std::size_t OPTIONS_OFFSET = 11;
 constexpr std::size_t SIZE_OFFSET = 12;
 constexpr std::size_t PROGRAM_VERSION_OFFSET = 16;
-
-uint32_t crc_of(std::span<const uint8_t> bytes) {
-    return static_cast<uint32_t>(::crc32_z(0L, bytes.data(), bytes.size()));
-}
 
 uint32_t get32(std::span<const uint8_t> bytes, std::size_t at) {
     return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
@@ -67,7 +64,7 @@ void StateWriter::end_section(std::size_t start) {
 
 std::vector<uint8_t> StateWriter::finish() {
     put32(bytes_, SIZE_OFFSET, static_cast<uint32_t>(bytes_.size() + STATE_CRC_SIZE));
-    number(crc_of(bytes_));
+    number(crc32(bytes_));
     return std::move(bytes_);
 }
 
@@ -95,7 +92,7 @@ StateReader::StateReader(std::span<const uint8_t> file) {
                                " bytes where its header says " + std::to_string(size) +
                                (size > file.size() ? " (cut short)" : ""));
     const std::size_t body = file.size() - STATE_CRC_SIZE;
-    if (crc_of(file.first(body)) != get32(file, body))
+    if (crc32(file.first(body)) != get32(file, body))
         throw StateFormatError("the file is damaged (its CRC-32 does not match)");
     header_.adapter_kind = file[ADAPTER_OFFSET];
     header_.start_options = file[OPTIONS_OFFSET];

@@ -4,8 +4,9 @@
 #include "cards/disk/image_format.h"
 #include "cards/disk/woz.h"
 
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
+#include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace kelvaron {
@@ -23,17 +24,19 @@ std::string quoted(const std::string& path) {
 std::string image_problem(const std::string& path) {
     if (path.size() >= IMAGE_NAME_SIZE)
         return "the path is longer than " + std::to_string(IMAGE_NAME_SIZE - 1) + " characters";
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status)) return "no such file " + quoted(path);
-    if (std::filesystem::is_directory(status)) return quoted(path) + " is a folder";
-    if (!std::filesystem::is_regular_file(status)) return quoted(path) + " is not a regular file";
+    // stat and stdio, not std::filesystem and streams: those would make the web build's
+    // module half as large again.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return "no such file " + quoted(path);
+    if (S_ISDIR(status.st_mode)) return quoted(path) + " is a folder";
+    if (!S_ISREG(status.st_mode)) return quoted(path) + " is not a regular file";
     const ImageType type = image_type_for_name(path);
     if (type == ImageType::unknown)
         return quoted(path) + " has none of the image extensions " + KNOWN_IMAGE_EXTENSIONS;
-    std::ifstream in(path, std::ios::binary);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"),
+                                                             &std::fclose);
     if (!in) return quoted(path) + " cannot be read";
-    const auto size = static_cast<std::size_t>(std::filesystem::file_size(path, error));
+    const auto size = static_cast<std::size_t>(status.st_size);
     if (type != ImageType::two_img && type != ImageType::woz) {
         if (size >= MIN_IMAGE_BYTES) return {};
         return quoted(path) + " is too short for a disk image (" + std::to_string(size) + " bytes)";
@@ -42,9 +45,9 @@ std::string image_problem(const std::string& path) {
     std::string refusal = type == ImageType::woz ? woz_size_error(size) : "";
     if (refusal.empty()) {
         std::vector<uint8_t> bytes(type == ImageType::woz ? size : TWO_IMG_HEADER_BYTES);
-        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (in.bad()) return quoted(path) + " cannot be read";
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
+        const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in.get());
+        if (std::ferror(in.get())) return quoted(path) + " cannot be read";
+        bytes.resize(got);
         if (type == ImageType::two_img) {
             refusal = read_two_img_header(bytes.data(), bytes.size(), size).error;
         } else {

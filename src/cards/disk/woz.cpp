@@ -6,9 +6,10 @@
 // in those blocks of the file. A WOZ2 FLUX chunk maps quarter tracks kept as flux timings.
 #include "cards/disk/woz.h"
 
+#include "machine/crc32.h"
+
 #include <algorithm>
 #include <cstring>
-#include <zlib.h>
 
 namespace kelvaron {
 namespace {
@@ -171,8 +172,7 @@ WozResult read_woz(const uint8_t* file, std::size_t size, uint8_t* tracks) {
     result.error = find_chunks(file, size, chunks);
     if (!result.error.empty()) return result;
     const uint32_t crc = little_endian(file + 8, 4);
-    if (crc != 0 &&
-        crc != ::crc32(0, file + HEADER_BYTES, static_cast<uInt>(size - HEADER_BYTES))) {
+    if (crc != 0 && crc != crc32({file + HEADER_BYTES, size - HEADER_BYTES})) {
         result.error = "damaged: bad CRC";
         return result;
     }
