@@ -88,6 +88,7 @@ async function main() {
         { env: { ...process.env, KELVARON_ROMS: env('KELVARON_TEST_ROMS') } }, true);
     dc.defaultTimeout = 60000;
     await dc.start();
+    let disconnected = false;
     try {
         const init = await dc.initializeRequest({ adapterID: 'kelvaron', linesStartAt1: true,
             columnsStartAt1: true, pathFormat: 'path' });
@@ -149,10 +150,13 @@ async function main() {
         const terminated = dc.waitForEvent('terminated');
         const exited = dc.waitForEvent('exited');
         await dc.disconnectRequest({});
+        disconnected = true;
         await terminated;
         assert.strictEqual((await exited).body.exitCode, 0);
     } finally {
-        await dc.stop();
+        // After its disconnect the adapter has ended; stop() would send another one.
+        if (disconnected) dc.stopAdapter();
+        else await dc.stop();
     }
     // Track 34, sector 0 (file sector 0): byte i = i, written back by the shutdown.
     const after = fs.readFileSync(disk);
