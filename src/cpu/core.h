@@ -12,7 +12,7 @@
 // call, which is worth a tenth of the loop's speed, and it sets the budget again, so that a
 // handler that sets the event marker stops the loop before the next instruction.
 //
-// While the debugger has something armed the loop runs with checks (debug/debug_state.h): poll
+// While the debugger has something armed the loop runs with checks (cpu/debug_hooks.h): poll
 // loops then run turn by turn, so that every instruction is looked at; and in the watching core
 // (Watching = true) every data access, the zero page, the stack and pointers included, is
 // looked up in the watched addresses. Opcode and operand fetches are not data.
@@ -25,7 +25,7 @@
 #include "cpu/inline.h"
 #include "cpu/poll_loops.h"
 #include "cpu/processor.h"
-#include "debug/debug_state.h"
+#include "cpu/debug_hooks.h"
 
 #include <algorithm>
 #include <bit>

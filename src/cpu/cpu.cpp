@@ -7,7 +7,7 @@
 
 #include "bus/bus_state.h"
 #include "cpu/interpreter.h"
-#include "debug/debug_state.h"
+#include "cpu/debug_hooks.h"
 
 namespace kelvaron {
 

@@ -43,7 +43,7 @@ struct DispatchTable {
 
 // The handler bodies below use these; they are undefined again at the end of the function.
 
-// The debugger's look before an instruction, PC on its opcode (debug/debug_state.h): a quick
+// The debugger's look before an instruction, PC on its opcode (cpu/debug_hooks.h): a quick
 // test in every handler's step, the rest in one place, so that the handlers stay small.
 #define KELVARON_DEBUG_TEST                                                                        \
     do {                                                                                           \

@@ -1,4 +1,4 @@
-#include "debug/conditions.h"
+#include "cpu/debug_conditions.h"
 
 #include "cpu/status_tables.h"
 

@@ -3,7 +3,7 @@
 // history after a stop. Each leaves the loop's fast tests up to date.
 #pragma once
 
-#include "debug/debug_state.h"
+#include "cpu/debug_hooks.h"
 
 #include <vector>
 

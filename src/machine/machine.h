@@ -10,7 +10,7 @@
 #include "cards/serial/serial_card_state.h"
 #include "cpu/processor.h"
 #include "cpu/processor_state.h"
-#include "debug/debug_state.h"
+#include "cpu/debug_hooks.h"
 #include "display/display_state.h"
 #include "machine/events.h"
 #include "machine/machine_config.h"

@@ -45,9 +45,8 @@ put sdl/SDL2/SDL.h '#pragma once'
 put src/bus/bus.h '#pragma once'
 put src/bus/bus.cpp '#include "bus/bus.h"'
 put src/cpu/cpu.h '#pragma once' '#include "bus/bus.h"'
-put src/debug/debug_state.h '#pragma once'
 put src/debug/debugger.h '#pragma once'
-put src/cpu/cpu.cpp '#include "cpu/cpu.h"' '#include "debug/debug_state.h"'
+put src/cpu/cpu.cpp '#include "cpu/cpu.h"'
 put src/machine/machine.h '#pragma once' '#include "bus/bus.h"' '#include "cpu/cpu.h"'
 put src/machine/emulator.h '#pragma once'
 put src/machine/machine.cpp '#include "machine/machine.h"' '#include "panels/panels.h"' \
@@ -71,7 +70,7 @@ fi
 build
 expect_pass "the clean tree"
 
-cpu="src/cpu/ sees src/cpu/, src/bus/ and the debugger hooks only"
+cpu="src/cpu/ sees src/cpu/ and src/bus/ only"
 bus="src/bus/ sees src/bus/ only"
 cards="src/cards/ and src/display/ never see src/shell/, src/panels/ or src/hosts/"
 hosts="src/hosts/ sees src/machine/emulator.h, src/platform/ and src/hosts/ only"

@@ -20,7 +20,7 @@
 
 #include "cpu/inline.h"
 #include "cpu/processor_state.h"
-#include "debug/conditions.h"
+#include "cpu/debug_conditions.h"
 
 #include <array>
 #include <cstdint>
