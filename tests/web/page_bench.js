@@ -84,7 +84,9 @@ async function main() {
                 Object.keys(after.cpu).map((kind) => `${kind} ${share(cpu(kind))}`).join(', ') +
                 ')');
     console.log(`  main thread busy (TaskDuration): ${share(delta('TaskDuration'))}; ` +
-                `JavaScript and WebAssembly (ScriptDuration): ${share(delta('ScriptDuration'))}`);
+                `JavaScript and WebAssembly (ScriptDuration): ${share(delta('ScriptDuration'))}; ` +
+                `layouts ${(delta('LayoutCount') / wall).toFixed(1)} and style recalculations ` +
+                `${(delta('RecalcStyleCount') / wall).toFixed(1)} a second`);
     console.log(`  JavaScript and WebAssembly a frame: mean ${mean.toFixed(3)} ms, median ` +
                 `${percentile(times, 0.5).toFixed(3)} ms, 95th percentile ` +
                 `${percentile(times, 0.95).toFixed(3)} ms, longest ` +
