@@ -6,6 +6,7 @@
 // is beside each byte.
 #include "cpu/cpu.h"
 #include "bus/page_map.h"
+#include "debug/debugger.h"
 #include "hosts/headless/headless_platform.h"
 #include "machine/machine.h"
 #include "machine/run_loop.h"
@@ -327,6 +328,8 @@ struct Program {
     uint16_t result_address;
     uint16_t expected; // the 16-bit little-endian word at result_address
     bool slow_disk;
+    // One breakpoint armed that the program never reaches: the debugger's checked loop runs.
+    bool armed = false;
 };
 
 void run_program(benchmark::State& state, Program program) {
@@ -344,6 +347,11 @@ void run_program(benchmark::State& state, Program program) {
     memory[0xFFFD] = PROGRAM_START >> 8;
     reset(*m);
     main_disk(*m).timing.disk_speed_slow = program.slow_disk ? 1 : 0;
+    if (program.armed) {
+        debug::Breakpoint never;
+        never.address = 0xF000;
+        debug::set_breakpoints(m->debug, debug::BreakpointKind::instruction, {never});
+    }
     run_slice(*m, WARM_UP_CYCLES);
 
     const uint64_t first = m->cpu.instructions;
@@ -391,6 +399,14 @@ BENCHMARK_CAPTURE(run_program, random_multiply_divide,
                   Program{random_muldiv_program, 0x16, 0, false});
 BENCHMARK_CAPTURE(run_program, cmos_instructions, Program{cmos_program, 0x18, 841, false});
 BENCHMARK_CAPTURE(run_program, sieve_slow_disk, Program{sieve_program, 0x10, 1028, true});
+BENCHMARK_CAPTURE(run_program, sieve_breakpoint_armed,
+                  Program{sieve_program, 0x10, 1028, false, true});
+BENCHMARK_CAPTURE(run_program, multiply_divide_breakpoint_armed,
+                  Program{muldiv_program, 0x12, 0, false, true});
+BENCHMARK_CAPTURE(run_program, indirect_copy_breakpoint_armed,
+                  Program{copy_program, 0x14, 135, false, true});
+BENCHMARK_CAPTURE(run_program, subroutine_calls_breakpoint_armed,
+                  Program{calls_program, 0x15, 233, false, true});
 BENCHMARK_CAPTURE(run_bare_program, bare_sieve, Program{sieve_program, 0x10, 1028, false});
 BENCHMARK_CAPTURE(run_bare_program, bare_multiply_divide, Program{muldiv_program, 0x12, 0, false});
 BENCHMARK_CAPTURE(run_bare_program, bare_random_multiply_divide,

@@ -21,7 +21,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/kelvaron.svg
 # links work in the installed doc folder too.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/save-state.md ${PROJECT_SOURCE_DIR}/docs/demo-menu.png
+install(FILES ${PROJECT_SOURCE_DIR}/docs/save-state.md ${PROJECT_SOURCE_DIR}/docs/debugging.md
+  ${PROJECT_SOURCE_DIR}/docs/demo-menu.png
   ${PROJECT_SOURCE_DIR}/docs/demo-mixed.png ${PROJECT_SOURCE_DIR}/docs/demo-hires.png
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES ${PROJECT_SOURCE_DIR}/firmware/README.md

@@ -4,7 +4,8 @@
 # Every spelling of an include counts, and so does every header brought in through another
 # header: a rule holds for all that an object file sees, not only for its own include lines.
 #
-#   src/cpu/      sees src/cpu/ and src/bus/ only
+#   src/cpu/      sees src/cpu/, src/bus/ and the debugger's hooks (src/debug/debug_state.h and
+#                 the conditions it holds, src/debug/conditions.h) only
 #   src/bus/      sees src/bus/ only
 #   src/cards/, src/display/  never see src/shell/, src/panels/ or src/hosts/
 #   src/hosts/    sees src/machine/emulator.h, src/platform/ and src/hosts/ only
@@ -100,8 +101,9 @@ if ! violations=$(records | awk -v build="$build" -v top="$top" -v top_physical=
             next
         }
         if (under(source, "src/cpu/")) {
-            if (!under(header, "src/cpu/") && !under(header, "src/bus/"))
-                report("src/cpu/ sees src/cpu/ and src/bus/ only", header)
+            if (!under(header, "src/cpu/") && !under(header, "src/bus/") &&
+                header != "src/debug/debug_state.h" && header != "src/debug/conditions.h")
+                report("src/cpu/ sees src/cpu/, src/bus/ and the debugger hooks only", header)
         } else if (under(source, "src/bus/")) {
             if (!under(header, "src/bus/")) report("src/bus/ sees src/bus/ only", header)
         } else if (under(source, "src/cards/") || under(source, "src/display/")) {

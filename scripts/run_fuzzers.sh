@@ -22,6 +22,7 @@ targets=(
     "script 4096"
     "single_step_vectors 8192"
     "panels 4096"
+    "save_state 1024"
 )
 
 run_target() { # run_target NAME MAX_LEN

@@ -4,6 +4,7 @@
 #include "hosts/common/host_settings_from_environment.h"
 #include "hosts/common/quit_signals.h"
 #include "hosts/common/run_statistics.h"
+#include "hosts/headless/debug_adapter.h"
 #include "hosts/headless/headless_platform.h"
 #include "hosts/headless/script.h"
 #include "hosts/serial/open_serial_device.h"
@@ -60,7 +61,9 @@ int main(int argc, char** argv) {
     std::string script_path;
     std::string audio_path;
     std::vector<std::string> letters;
+    bool dap = false;
     app.add_option("--script", script_path, "Script file, one command a line");
+    app.add_flag("--dap", dap, "Serve the Debug Adapter Protocol on standard input and output");
     app.add_option("--audio", audio_path, "Write the speaker as a 48 kHz mono WAV file");
     app.add_option("letters", letters, "Option letters, as the emulator takes them");
     app.allow_extras(false);
@@ -73,6 +76,12 @@ int main(int argc, char** argv) {
         return refuse(error.what());
     }
     const HostSettings settings = host_settings_or_exit();
+    if (dap) {
+        if (!script_path.empty() || !audio_path.empty() || !letters.empty())
+            return refuse("--dap takes no script, audio file or letters: the launch names them");
+        install_quit_signals();
+        return run_debug_adapter(settings, 0, 1);
+    }
 
     std::ifstream script_file;
     std::istringstream no_script;

@@ -11,6 +11,11 @@
 // m.cpu's registers today; the reload frees the compiler from keeping them alive across the
 // call, which is worth a tenth of the loop's speed, and it sets the budget again, so that a
 // handler that sets the event marker stops the loop before the next instruction.
+//
+// While the debugger has something armed the loop runs with checks (debug/debug_state.h): poll
+// loops then run turn by turn, so that every instruction is looked at; and in the watching core
+// (Watching = true) every data access, the zero page, the stack and pointers included, is
+// looked up in the watched addresses. Opcode and operand fetches are not data.
 #pragma once
 
 #include "bus/bus_state.h"
@@ -20,6 +25,7 @@
 #include "cpu/inline.h"
 #include "cpu/poll_loops.h"
 #include "cpu/processor.h"
+#include "debug/debug_state.h"
 
 #include <algorithm>
 #include <bit>
@@ -28,10 +34,45 @@
 
 namespace kelvaron {
 
-struct Core {
+// A byte of the memory image whose reads and writes the debugger may be watching.
+struct WatchedByte {
+    uint8_t* const image;
+    debug::DebugState& d;
+    const uint16_t address;
+
+    KELVARON_ALWAYS_INLINE operator uint8_t() const {
+        const uint8_t value = image[address];
+        if (debug::watch_read(d, address)) [[unlikely]]
+            debug::note_access(d, address, value, debug::ACCESS_READ);
+        return value;
+    }
+    KELVARON_ALWAYS_INLINE WatchedByte& operator=(uint8_t value) {
+        image[address] = value;
+        if (debug::watch_write(d, address)) [[unlikely]]
+            debug::note_access(d, address, value, debug::ACCESS_WRITE);
+        return *this;
+    }
+    KELVARON_ALWAYS_INLINE WatchedByte& operator|=(uint8_t bits) {
+        return *this = static_cast<uint8_t>(static_cast<uint8_t>(*this) | bits);
+    }
+    KELVARON_ALWAYS_INLINE WatchedByte& operator&=(uint8_t bits) {
+        return *this = static_cast<uint8_t>(static_cast<uint8_t>(*this) & bits);
+    }
+};
+
+struct WatchedMemory {
+    uint8_t* const image;
+    debug::DebugState& d;
+    KELVARON_ALWAYS_INLINE WatchedByte operator[](std::size_t address) const {
+        return {image, d, static_cast<uint16_t>(address)};
+    }
+};
+
+template <bool Watching = false> struct Core {
     ProcessorState& cpu;
     Bus& bus;
-    uint8_t* const mem;
+    // Data goes through mem; opcodes and operands are fetched from image().
+    const std::conditional_t<Watching, WatchedMemory, uint8_t*> mem;
     uint8_t a, x, y, s;
     Flags f;
     uint16_t pc;
@@ -45,6 +86,8 @@ struct Core {
     const bool disk_slow;
     // Whether taken branches and jumps look for a self-loop (stop_at_self_loop).
     const bool self_loops;
+    // Whether the debugger looks at every instruction, so that none may be skipped.
+    const bool checked;
     int disk_accumulator = 0;
     unsigned disk_nibble_times = 0;
 
@@ -53,10 +96,44 @@ struct Core {
     static constexpr uint64_t ONE_INSTRUCTION = 1;
 
     KELVARON_ALWAYS_INLINE Core(const Processor& p, uint64_t slice_deadline,
-                                bool counting_disk_time = false, bool watching_self_loops = true)
-        : cpu(p.state), bus(p.bus), mem(p.bus.memory_image), deadline(slice_deadline),
-          disk_slow(counting_disk_time), self_loops(watching_self_loops) {
+                                bool counting_disk_time = false, bool watching_self_loops = true,
+                                bool debugger_checks = false)
+        : cpu(p.state), bus(p.bus), mem(memory_view(p)), deadline(slice_deadline),
+          disk_slow(counting_disk_time), self_loops(watching_self_loops),
+          checked(debugger_checks || Watching) {
         load();
+    }
+
+    KELVARON_ALWAYS_INLINE uint8_t* image() const {
+        if constexpr (Watching)
+            return mem.image;
+        else
+            return mem;
+    }
+
+    KELVARON_ALWAYS_INLINE static auto memory_view(const Processor& p) {
+        if constexpr (Watching)
+            return WatchedMemory{p.bus.memory_image, *p.debug};
+        else
+            return p.bus.memory_image;
+    }
+
+    // A data access the loop makes outside mem (the page tables, pointers): looked up in the
+    // watched addresses by the watching core.
+    KELVARON_ALWAYS_INLINE void watch_read(uint16_t address, uint8_t value) const {
+        if constexpr (Watching)
+            if (debug::watch_read(mem.d, address)) [[unlikely]]
+                debug::note_access(mem.d, address, value, debug::ACCESS_READ);
+    }
+    KELVARON_ALWAYS_INLINE void watch_write(uint16_t address, uint8_t value) const {
+        if constexpr (Watching)
+            if (debug::watch_write(mem.d, address)) [[unlikely]]
+                debug::note_access(mem.d, address, value, debug::ACCESS_WRITE);
+    }
+    // Both bytes of a pointer or vector.
+    KELVARON_ALWAYS_INLINE void watch_word(uint16_t low, uint16_t high, uint16_t word) const {
+        watch_read(low, static_cast<uint8_t>(word));
+        watch_read(high, static_cast<uint8_t>(word >> 8));
     }
 
     KELVARON_ALWAYS_INLINE void charge(uint64_t charge) { tally += charge; }
@@ -139,16 +216,16 @@ struct Core {
     }
 
     // --- fetches and addressing modes -----------------------------------------------------
-    KELVARON_ALWAYS_INLINE uint8_t fetch() { return mem[pc++]; }
+    KELVARON_ALWAYS_INLINE uint8_t fetch() { return image()[pc++]; }
 
     // A little-endian word from the image, one host load where the two bytes are adjacent.
     KELVARON_ALWAYS_INLINE uint16_t load_word(std::size_t at) const {
         if constexpr (std::endian::native == std::endian::little) {
             uint16_t word;
-            std::memcpy(&word, mem + at, sizeof word);
+            std::memcpy(&word, image() + at, sizeof word);
             return word;
         }
-        return static_cast<uint16_t>(mem[at] | mem[at + 1] << 8);
+        return static_cast<uint16_t>(image()[at] | image()[at + 1] << 8);
     }
 
     // PC wraps at $FFFF between the two operand bytes.
@@ -157,20 +234,38 @@ struct Core {
         pc = static_cast<uint16_t>(pc + 2);
         if (at != 0xFFFF) [[likely]]
             return load_word(at);
-        return static_cast<uint16_t>(mem[0xFFFF] | mem[0] << 8);
+        return static_cast<uint16_t>(image()[0xFFFF] | image()[0] << 8);
     }
 
     // The two bytes of a zero-page pointer both come from page 0.
     KELVARON_ALWAYS_INLINE uint16_t zero_page_word(uint8_t at) const {
+        if constexpr (Watching) {
+            const uint16_t word = unwatched_zero_page_word(at);
+            watch_word(at, static_cast<uint8_t>(at + 1), word);
+            return word;
+        }
+        return unwatched_zero_page_word(at);
+    }
+
+    KELVARON_ALWAYS_INLINE uint16_t unwatched_zero_page_word(uint8_t at) const {
         if (at != 0xFF) [[likely]]
             return load_word(at);
-        return static_cast<uint16_t>(mem[0xFF] | mem[0] << 8);
+        return static_cast<uint16_t>(image()[0xFF] | image()[0] << 8);
     }
 
     KELVARON_ALWAYS_INLINE uint16_t word_at(uint16_t at) const {
+        if constexpr (Watching) {
+            const uint16_t word = unwatched_word_at(at);
+            watch_word(at, static_cast<uint16_t>(at + 1), word);
+            return word;
+        }
+        return unwatched_word_at(at);
+    }
+
+    KELVARON_ALWAYS_INLINE uint16_t unwatched_word_at(uint16_t at) const {
         if (at != 0xFFFF) [[likely]]
             return load_word(at);
-        return static_cast<uint16_t>(mem[0xFFFF] | mem[0] << 8);
+        return static_cast<uint16_t>(image()[0xFFFF] | image()[0] << 8);
     }
 
     KELVARON_ALWAYS_INLINE uint8_t zp() { return fetch(); }
@@ -195,6 +290,7 @@ struct Core {
         store();
         const uint8_t value = handler(*bus.machine, address);
         load();
+        watch_read(address, value);
         return value;
     }
 
@@ -207,6 +303,7 @@ struct Core {
         store();
         handler(*bus.machine, address, value);
         load();
+        watch_write(address, value);
     }
 
     // An absolute read by LDA, LDX, LDY or BIT: a poll loop on a steady switch charges its
@@ -218,8 +315,9 @@ struct Core {
         store();
         const uint8_t value = handler(*bus.machine, address);
         load();
-        if (!disk_slow && steady_read(bus, address))
-            tally += poll_turns_charge(mem, pc, opcode, value, a, f, tally);
+        watch_read(address, value);
+        if (!disk_slow && !checked && steady_read(bus, address))
+            tally += poll_turns_charge(image(), pc, opcode, value, a, f, tally);
         return value;
     }
 

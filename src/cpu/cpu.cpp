@@ -7,6 +7,7 @@
 
 #include "bus/bus_state.h"
 #include "cpu/interpreter.h"
+#include "debug/debug_state.h"
 
 namespace kelvaron {
 
@@ -22,10 +23,25 @@ SliceEnd run_slice(const Processor& p, uint64_t cycle_deadline) {
     p.state.self_loop_reached = false;
     const bool disk_slow = p.bus.disk_timing != nullptr && p.bus.disk_timing->disk_speed_slow;
     const bool self_loops = p.state.stop_at_self_loop;
-    const SliceEnd end = disk_slow ? (self_loops ? interpret<true, true>(p, cycle_deadline)
-                                                 : interpret<true, false>(p, cycle_deadline))
-                                   : (self_loops ? interpret<false, true>(p, cycle_deadline)
-                                                 : interpret<false, false>(p, cycle_deadline));
+    SliceEnd end;
+    // The bare processor's self-loops and the debugger never meet: only a machine has one.
+    if (p.debug != nullptr && debug::needs_checks(*p.debug)) {
+        // Data accesses are looked at only while a watchpoint is set (or a hit still waits).
+        if (!p.debug->watchpoints.empty() || p.debug->noted_count != 0)
+            end = disk_slow ? interpret<true, false, DebugChecks::instructions_and_accesses>(
+                                  p, cycle_deadline)
+                            : interpret<false, false, DebugChecks::instructions_and_accesses>(
+                                  p, cycle_deadline);
+        else
+            end = disk_slow ? interpret<true, false, DebugChecks::instructions>(p, cycle_deadline)
+                            : interpret<false, false, DebugChecks::instructions>(p, cycle_deadline);
+    } else {
+        end = disk_slow
+                  ? (self_loops ? interpret<true, true, DebugChecks::none>(p, cycle_deadline)
+                                : interpret<true, false, DebugChecks::none>(p, cycle_deadline))
+                  : (self_loops ? interpret<false, true, DebugChecks::none>(p, cycle_deadline)
+                                : interpret<false, false, DebugChecks::none>(p, cycle_deadline));
+    }
     if (p.state.self_loop_reached) return SliceEnd::self_loop;
     return end;
 }

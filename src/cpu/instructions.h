@@ -9,45 +9,45 @@
 namespace kelvaron {
 namespace instructions {
 
-KELVARON_ALWAYS_INLINE void ora(Core& c, uint8_t v) {
+template <class C> KELVARON_ALWAYS_INLINE void ora(C& c, uint8_t v) {
     c.a |= v;
     c.f.set_nz(c.a);
 }
 
-KELVARON_ALWAYS_INLINE void bitwise_and(Core& c, uint8_t v) {
+template <class C> KELVARON_ALWAYS_INLINE void bitwise_and(C& c, uint8_t v) {
     c.a &= v;
     c.f.set_nz(c.a);
 }
 
-KELVARON_ALWAYS_INLINE void eor(Core& c, uint8_t v) {
+template <class C> KELVARON_ALWAYS_INLINE void eor(C& c, uint8_t v) {
     c.a ^= v;
     c.f.set_nz(c.a);
 }
 
-KELVARON_ALWAYS_INLINE void adc(Core& c, uint8_t v) {
+template <class C> KELVARON_ALWAYS_INLINE void adc(C& c, uint8_t v) {
     c.a = add_with_carry(c.f, c.a, v);
 }
 
-KELVARON_ALWAYS_INLINE void sbc(Core& c, uint8_t v) {
+template <class C> KELVARON_ALWAYS_INLINE void sbc(C& c, uint8_t v) {
     c.a = subtract_with_borrow(c.f, c.a, v);
 }
 
-KELVARON_ALWAYS_INLINE void cmp(Core& c, uint8_t v) {
+template <class C> KELVARON_ALWAYS_INLINE void cmp(C& c, uint8_t v) {
     compare(c.f, c.a, v);
 }
 
-KELVARON_ALWAYS_INLINE void lda(Core& c, uint8_t v) {
+template <class C> KELVARON_ALWAYS_INLINE void lda(C& c, uint8_t v) {
     c.a = v;
     c.f.set_nz(v);
 }
 
-KELVARON_ALWAYS_INLINE uint8_t load_register(Core& c, uint8_t v) {
+template <class C> KELVARON_ALWAYS_INLINE uint8_t load_register(C& c, uint8_t v) {
     c.f.set_nz(v);
     return v;
 }
 
 // PLP and RTI replace the whole status byte, and with it a pending event marker.
-KELVARON_ALWAYS_INLINE void pull_status(Core& c) {
+template <class C> KELVARON_ALWAYS_INLINE void pull_status(C& c) {
     c.f.set_status(STATUS_FROM_6502[c.pull() & 0xDF]);
     c.cpu.event_marker = false;
 }

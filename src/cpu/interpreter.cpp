@@ -27,7 +27,7 @@ namespace {
 constexpr std::array<uint64_t, 256> make_charges() {
     std::array<uint64_t, 256> charges{};
     for (int op = 0; op < 256; ++op)
-        charges[op] = uint64_t{opcode_cycles[op]} << 32 | Core::ONE_INSTRUCTION;
+        charges[op] = uint64_t{opcode_cycles[op]} << 32 | Core<>::ONE_INSTRUCTION;
     return charges;
 }
 
@@ -42,13 +42,48 @@ struct DispatchTable {
 } // namespace
 
 // The handler bodies below use these; they are undefined again at the end of the function.
-#define KELVARON_NEXT                                                                              \
+
+// The debugger's look before an instruction, PC on its opcode (debug/debug_state.h): a quick
+// test in every handler's step, the rest in one place, so that the handlers stay small.
+#define KELVARON_DEBUG_TEST                                                                        \
     do {                                                                                           \
-        if (c.budget_spent()) goto slice_end;                                                      \
+        if constexpr (Checked) {                                                                   \
+            const debug::DebugState& d = *debug_state;                                             \
+            if (debug::wants_instruction(d, c.pc, c.image()[c.pc])) [[unlikely]]                   \
+                goto debug_look;                                                                   \
+        }                                                                                          \
+    } while (0)
+
+#define KELVARON_DEBUG_LOOK                                                                        \
+    do {                                                                                           \
+        if constexpr (Checked) {                                                                   \
+            debug::DebugState& d = *debug_state;                                                   \
+            if (debug::wants_instruction(d, c.pc, c.image()[c.pc])) {                              \
+                c.store();                                                                         \
+                if (debug::stop_before_instruction(d, c.cpu, c.image()))                           \
+                    return SliceEnd::debug_stop;                                                   \
+                c.load();                                                                          \
+            }                                                                                      \
+            if (d.record_history)                                                                  \
+                debug::record_instruction(d,                                                       \
+                                          {c.cycles(), c.pc, c.a, c.x, c.y, c.s, c.f.status()});   \
+        }                                                                                          \
+    } while (0)
+
+// Fetch, slow-disk count, charge, dispatch.
+#define KELVARON_DISPATCH                                                                          \
+    do {                                                                                           \
         opcode = c.fetch();                                                                        \
         if constexpr (DiskSlow) c.count_nibble_time(opcode_cycles[opcode]);                        \
         c.charge(table.charges[opcode]);                                                           \
         goto* table.handlers[opcode];                                                              \
+    } while (0)
+
+#define KELVARON_NEXT                                                                              \
+    do {                                                                                           \
+        if (c.budget_spent()) goto slice_end;                                                      \
+        KELVARON_DEBUG_TEST;                                                                       \
+        KELVARON_DISPATCH;                                                                         \
     } while (0)
 
 // A conditional branch dispatches from two places, taken and not, so that the host predicts
@@ -81,10 +116,10 @@ struct DispatchTable {
 
 // Read-modify-write on memory: one read, one write of the result.
 #define KELVARON_MODIFY_MODES(prefix, operation)                                                   \
-    KELVARON_HANDLER(prefix##zp, c.modify_zero_page<operation>(c.zp()));                           \
-    KELVARON_HANDLER(prefix##abs, c.modify<operation>(c.abs()));                                   \
-    KELVARON_HANDLER(prefix##zpx, c.modify_zero_page<operation>(c.zpx()));                         \
-    KELVARON_HANDLER(prefix##absx, c.modify<operation>(c.absx()))
+    KELVARON_HANDLER(prefix##zp, c.template modify_zero_page<operation>(c.zp()));                  \
+    KELVARON_HANDLER(prefix##abs, c.template modify<operation>(c.abs()));                          \
+    KELVARON_HANDLER(prefix##zpx, c.template modify_zero_page<operation>(c.zpx()));                \
+    KELVARON_HANDLER(prefix##absx, c.template modify<operation>(c.absx()))
 
 #define KELVARON_BIT_INSTRUCTIONS(n)                                                               \
     KELVARON_HANDLER(rmb##n, c.mem[c.zp()] &= static_cast<uint8_t>(~(1u << n)));                   \
@@ -92,7 +127,9 @@ struct DispatchTable {
     KELVARON_BRANCH(bbr##n, 3, (c.mem[c.fetch()] & (1u << n)) == 0);                               \
     KELVARON_BRANCH(bbs##n, 3, (c.mem[c.fetch()] & (1u << n)) != 0)
 
-template <bool DiskSlow, bool SelfLoops> SliceEnd interpret(const Processor& p, uint64_t deadline) {
+template <bool DiskSlow, bool SelfLoops, DebugChecks Checks>
+SliceEnd interpret(const Processor& p, uint64_t deadline) {
+    constexpr bool Checked = Checks != DebugChecks::none;
     using namespace instructions;
     // clang-format off
     static constexpr DispatchTable table{{
@@ -115,7 +152,9 @@ template <bool DiskSlow, bool SelfLoops> SliceEnd interpret(const Processor& p, 
     }, CHARGES};
     // clang-format on
 
-    Core c(p, deadline, DiskSlow, SelfLoops);
+    Core<Checks == DebugChecks::instructions_and_accesses> c(p, deadline, DiskSlow, SelfLoops,
+                                                             Checked);
+    [[maybe_unused]] debug::DebugState* const debug_state = p.debug;
     uint8_t opcode;
     switch (c.cpu.resume) {
     case Resume::fetch: break;
@@ -124,9 +163,11 @@ template <bool DiskSlow, bool SelfLoops> SliceEnd interpret(const Processor& p, 
         opcode = c.cpu.fetched_opcode;
         goto* table.handlers[opcode];
     case Resume::next_uncharged:
+        // A stop here keeps the uncharged resume for when the machine goes on.
+        KELVARON_DEBUG_LOOK;
         c.cpu.resume = Resume::fetch;
         opcode = c.fetch();
-        c.charge(Core::ONE_INSTRUCTION);
+        c.charge(Core<>::ONE_INSTRUCTION);
         goto* table.handlers[opcode];
     }
     KELVARON_NEXT;
@@ -135,7 +176,7 @@ template <bool DiskSlow, bool SelfLoops> SliceEnd interpret(const Processor& p, 
     KELVARON_READ_MODES(and_, bitwise_and, c.read);
     KELVARON_READ_MODES(eor_, eor, c.read);
     KELVARON_READ_MODES(adc_, adc, c.read);
-    KELVARON_READ_MODES(lda_, lda, c.read_polled<0xAD>);
+    KELVARON_READ_MODES(lda_, lda, c.template read_polled<0xAD>);
     KELVARON_READ_MODES(cmp_, cmp, c.read);
     KELVARON_READ_MODES(sbc_, sbc, c.read);
 
@@ -182,12 +223,12 @@ template <bool DiskSlow, bool SelfLoops> SliceEnd interpret(const Processor& p, 
     // Loads and compares of X and Y.
     KELVARON_HANDLER(ldx_imm, c.x = load_register(c, c.fetch()));
     KELVARON_HANDLER(ldx_zp, c.x = load_register(c, c.mem[c.zp()]));
-    KELVARON_HANDLER(ldx_abs, c.x = load_register(c, c.read_polled<0xAE>(c.abs())));
+    KELVARON_HANDLER(ldx_abs, c.x = load_register(c, c.template read_polled<0xAE>(c.abs())));
     KELVARON_HANDLER(ldx_zpy, c.x = load_register(c, c.mem[c.zpy()]));
     KELVARON_HANDLER(ldx_absy, c.x = load_register(c, c.read(c.absy())));
     KELVARON_HANDLER(ldy_imm, c.y = load_register(c, c.fetch()));
     KELVARON_HANDLER(ldy_zp, c.y = load_register(c, c.mem[c.zp()]));
-    KELVARON_HANDLER(ldy_abs, c.y = load_register(c, c.read_polled<0xAC>(c.abs())));
+    KELVARON_HANDLER(ldy_abs, c.y = load_register(c, c.template read_polled<0xAC>(c.abs())));
     KELVARON_HANDLER(ldy_zpx, c.y = load_register(c, c.mem[c.zpx()]));
     KELVARON_HANDLER(ldy_absx, c.y = load_register(c, c.read(c.absx())));
     KELVARON_HANDLER(cpx_imm, compare(c.f, c.x, c.fetch()));
@@ -199,7 +240,7 @@ template <bool DiskSlow, bool SelfLoops> SliceEnd interpret(const Processor& p, 
 
     // BIT, TSB, TRB.
     KELVARON_HANDLER(bit_zp, bit_test(c.f, c.a, c.mem[c.zp()]));
-    KELVARON_HANDLER(bit_abs, bit_test(c.f, c.a, c.read_polled<0x2C>(c.abs())));
+    KELVARON_HANDLER(bit_abs, bit_test(c.f, c.a, c.template read_polled<0x2C>(c.abs())));
     KELVARON_HANDLER(bit_zpx, bit_test(c.f, c.a, c.mem[c.zpx()]));
     KELVARON_HANDLER(bit_absx, bit_test(c.f, c.a, c.read(c.absx())));
     KELVARON_HANDLER(bit_imm, c.f.set_z((c.a & c.fetch()) == 0));
@@ -304,7 +345,8 @@ slice_end:
     if (!c.cpu.self_loop_reached && c.cycles() < c.deadline) {
         if (c.cpu.event_marker) {
             // The events are dispatched by the caller, outside the loop; the fetched
-            // instruction waits in the state until the next slice.
+            // instruction waits in the state until the next slice, looked at already.
+            KELVARON_DEBUG_LOOK;
             opcode = c.fetch();
             if constexpr (DiskSlow) c.count_nibble_time(opcode_cycles[opcode]);
             c.charge(table.charges[opcode]);
@@ -318,8 +360,17 @@ slice_end:
     }
     c.store();
     return SliceEnd::deadline;
+
+    // The debugger's look, then the instruction as every handler's step would have run it.
+debug_look:
+    __attribute__((unused));
+    KELVARON_DEBUG_LOOK;
+    KELVARON_DISPATCH;
 }
 
+#undef KELVARON_DEBUG_TEST
+#undef KELVARON_DEBUG_LOOK
+#undef KELVARON_DISPATCH
 #undef KELVARON_NEXT
 #undef KELVARON_HANDLER
 #undef KELVARON_BRANCH
@@ -327,9 +378,15 @@ slice_end:
 #undef KELVARON_MODIFY_MODES
 #undef KELVARON_BIT_INSTRUCTIONS
 
-template SliceEnd interpret<false, false>(const Processor& p, uint64_t deadline);
-template SliceEnd interpret<true, false>(const Processor& p, uint64_t deadline);
-template SliceEnd interpret<false, true>(const Processor& p, uint64_t deadline);
-template SliceEnd interpret<true, true>(const Processor& p, uint64_t deadline);
+template SliceEnd interpret<false, false, DebugChecks::none>(const Processor&, uint64_t);
+template SliceEnd interpret<true, false, DebugChecks::none>(const Processor&, uint64_t);
+template SliceEnd interpret<false, true, DebugChecks::none>(const Processor&, uint64_t);
+template SliceEnd interpret<true, true, DebugChecks::none>(const Processor&, uint64_t);
+template SliceEnd interpret<false, false, DebugChecks::instructions>(const Processor&, uint64_t);
+template SliceEnd interpret<true, false, DebugChecks::instructions>(const Processor&, uint64_t);
+template SliceEnd interpret<false, false, DebugChecks::instructions_and_accesses>(const Processor&,
+                                                                                  uint64_t);
+template SliceEnd interpret<true, false, DebugChecks::instructions_and_accesses>(const Processor&,
+                                                                                 uint64_t);
 
 } // namespace kelvaron

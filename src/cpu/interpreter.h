@@ -1,6 +1,7 @@
 // The instruction handlers and their dispatch, one instantiation for each disk speed and for
 // watching for self-loops or not, so that the usual run pays for neither the nibble counting
-// nor the test of every taken branch and jump.
+// nor the test of every taken branch and jump; and, while the debugger has something armed,
+// instantiations with its checks.
 #pragma once
 
 #include "cpu/processor.h"
@@ -9,11 +10,28 @@
 
 namespace kelvaron {
 
-template <bool DiskSlow, bool SelfLoops> SliceEnd interpret(const Processor& p, uint64_t deadline);
+enum class DebugChecks : uint8_t {
+    none,
+    // Before every instruction.
+    instructions,
+    // Also at every data access (a watchpoint is set).
+    instructions_and_accesses,
+};
 
-extern template SliceEnd interpret<false, false>(const Processor& p, uint64_t deadline);
-extern template SliceEnd interpret<true, false>(const Processor& p, uint64_t deadline);
-extern template SliceEnd interpret<false, true>(const Processor& p, uint64_t deadline);
-extern template SliceEnd interpret<true, true>(const Processor& p, uint64_t deadline);
+template <bool DiskSlow, bool SelfLoops, DebugChecks Checks>
+SliceEnd interpret(const Processor& p, uint64_t deadline);
+
+extern template SliceEnd interpret<false, false, DebugChecks::none>(const Processor&, uint64_t);
+extern template SliceEnd interpret<true, false, DebugChecks::none>(const Processor&, uint64_t);
+extern template SliceEnd interpret<false, true, DebugChecks::none>(const Processor&, uint64_t);
+extern template SliceEnd interpret<true, true, DebugChecks::none>(const Processor&, uint64_t);
+extern template SliceEnd interpret<false, false, DebugChecks::instructions>(const Processor&,
+                                                                            uint64_t);
+extern template SliceEnd interpret<true, false, DebugChecks::instructions>(const Processor&,
+                                                                           uint64_t);
+extern template SliceEnd
+interpret<false, false, DebugChecks::instructions_and_accesses>(const Processor&, uint64_t);
+extern template SliceEnd
+interpret<true, false, DebugChecks::instructions_and_accesses>(const Processor&, uint64_t);
 
 } // namespace kelvaron

@@ -10,10 +10,16 @@
 namespace kelvaron {
 
 struct Bus;
+namespace debug {
+struct DebugState;
+}
 
 struct Processor {
     ProcessorState& state;
     Bus& bus;
+    // The debugger's state; while it has something armed the loop runs its checked
+    // instantiation. Null: never.
+    debug::DebugState* debug = nullptr;
 };
 
 // Why a slice returned.
@@ -25,6 +31,8 @@ enum class SliceEnd {
     event,
     // An instruction jumped or branched to itself while stop_at_self_loop was set.
     self_loop,
+    // The debugger stopped the processor before an instruction (debug::StopInfo says why).
+    debug_stop,
 };
 
 } // namespace kelvaron

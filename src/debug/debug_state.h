@@ -11,8 +11,10 @@
 //   record_instruction(). An instruction resumed after the event marker, its opcode already
 //   fetched and charged, was checked before that fetch and is not checked again.
 // - at each data access, the zero page, the stack and pointers included, with the byte read
-//   or written: if watch_read() / watch_write(), store the registers and call access_hit().
-//   A hit only takes note; the stop comes before the next instruction, so the instruction
+//   or written: if watch_read() / watch_write(), note_access(). A note is only a note: before
+//   the next instruction, with noted accesses waiting, the loop stores the registers and calls
+//   stop_before_instruction() as above, which weighs them (access_hit(), the conditions seeing
+//   the registers the instruction left) and stops there for a hit, so the instruction
 //   completes as it would have.
 #pragma once
 
@@ -99,6 +101,16 @@ struct HistoryEntry {
 
 constexpr std::size_t HISTORY_SIZE = 4096; // a power of two
 
+// A watched access as the loop notes it, before its conditions are looked at.
+struct NotedAccess {
+    uint16_t address;
+    uint8_t value;
+    Access access;
+};
+
+// More than any one instruction makes (BRK: three pushes and the vector's two bytes).
+constexpr std::size_t MAX_NOTED_ACCESSES = 8;
+
 struct StopInfo {
     StopReason reason = StopReason::none;
     std::vector<int> breakpoint_ids;
@@ -116,7 +128,8 @@ struct DebugState {
     AddressSet watched_reads;
     AddressSet watched_writes;
     std::array<bool, 256> opcode_stops{}; // BRK, undefined opcodes, returns during a step
-    // Look at every instruction: a single step under way, or a watchpoint hit waiting.
+    // Look at every instruction: a single step under way, a watchpoint hit waiting, or the
+    // history being recorded.
     bool every_instruction = false;
 
     // A step.
@@ -129,8 +142,10 @@ struct DebugState {
     bool resuming = false;
     StopInfo stop;
     std::vector<AccessHit> pending_accesses;
+    std::array<NotedAccess, MAX_NOTED_ACCESSES> noted{};
+    uint8_t noted_count = 0;
 
-    bool record_history = false;
+    bool record_history = false; // rearm() after a change
     std::array<HistoryEntry, HISTORY_SIZE> history{};
     uint64_t history_count = 0; // entries ever recorded
 };
@@ -140,7 +155,10 @@ bool needs_checks(const DebugState& d);
 
 // --- hooks of the checked loop -------------------------------------------------------------
 KELVARON_ALWAYS_INLINE bool wants_instruction(const DebugState& d, uint16_t pc, uint8_t opcode) {
-    return d.every_instruction | d.stop_addresses.has(pc) | d.opcode_stops[opcode];
+    // One test of the three, no branch between them.
+    const unsigned any = unsigned{d.every_instruction} | unsigned{d.stop_addresses.has(pc)} |
+                         unsigned{d.opcode_stops[opcode]};
+    return any != 0;
 }
 
 // True: stop before this instruction; d.stop says why. cpu holds the registers with PC on
@@ -153,6 +171,12 @@ KELVARON_ALWAYS_INLINE void record_instruction(DebugState& d, const HistoryEntry
 
 void access_hit(DebugState& d, const ProcessorState& cpu, const uint8_t* memory_image,
                 uint16_t address, uint8_t value, Access access);
+
+KELVARON_ALWAYS_INLINE void note_access(DebugState& d, uint16_t address, uint8_t value,
+                                        Access access) {
+    if (d.noted_count < MAX_NOTED_ACCESSES) d.noted[d.noted_count++] = {address, value, access};
+    d.every_instruction = true; // weighed before the next instruction
+}
 
 KELVARON_ALWAYS_INLINE bool watch_read(const DebugState& d, uint16_t address) {
     return d.watched_reads.has(address);

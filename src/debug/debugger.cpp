@@ -33,8 +33,8 @@ bool exception_opcode(uint8_t exceptions, int op) {
 void refresh(DebugState& d) {
     for (const uint8_t op : {RTS, RTI})
         d.opcode_stops[op] = exception_opcode(d.exceptions, op) || d.return_target.has_value();
-    d.every_instruction =
-        d.resuming || d.stepping_in || d.after_return || !d.pending_accesses.empty();
+    d.every_instruction = d.resuming || d.stepping_in || d.after_return ||
+                          !d.pending_accesses.empty() || d.record_history;
 }
 
 bool stop(DebugState& d, StopReason reason) {
@@ -80,7 +80,8 @@ bool counts_as_hit(const std::optional<Condition>& condition,
 
 bool needs_checks(const DebugState& d) {
     return !d.breakpoints.empty() || !d.watchpoints.empty() || d.exceptions != 0 || d.stepping_in ||
-           d.return_target || d.resuming || d.record_history || !d.pending_accesses.empty();
+           d.return_target || d.resuming || d.record_history || !d.pending_accesses.empty() ||
+           d.noted_count != 0;
 }
 
 void rearm(DebugState& d) {
@@ -106,6 +107,9 @@ void rearm(DebugState& d) {
 
 bool stop_before_instruction(DebugState& d, const ProcessorState& cpu,
                              const uint8_t* memory_image) {
+    for (uint8_t i = 0; i < d.noted_count; ++i)
+        access_hit(d, cpu, memory_image, d.noted[i].address, d.noted[i].value, d.noted[i].access);
+    d.noted_count = 0;
     if (!d.pending_accesses.empty()) {
         std::vector<AccessHit> accesses = std::move(d.pending_accesses);
         d.pending_accesses.clear();
@@ -190,6 +194,7 @@ void set_exceptions(DebugState& d, uint8_t filters) {
 void resume(DebugState& d) {
     d.stop = StopInfo{};
     d.pending_accesses.clear();
+    d.noted_count = 0;
     d.resuming = true;
     rearm(d);
 }

@@ -24,8 +24,9 @@
 namespace kelvaron {
 namespace {
 
-RunResult result_of(std::optional<int> code) {
+RunResult result_of(const Machine& m, std::optional<int> code) {
     if (code) return {StopReason::quit, *code};
+    if (m.debug.stop.reason != debug::StopReason::none) return {StopReason::breakpoint, 0};
     return {};
 }
 
@@ -72,11 +73,13 @@ void report_motors(Machine& m) {
 } // namespace
 
 Emulator::Emulator(Platform& platform, const MachineConfig& config, TimeBase time_base)
-    : owned_(std::make_unique<Machine>(platform, config)), machine_(owned_.get()) {
+    : owned_(std::make_unique<Machine>(platform, config)), machine_(owned_.get()),
+      debugger_(std::make_unique<Debugger>(*machine_)) {
     machine_->run.time_base = time_base;
 }
 
-Emulator::Emulator(Machine& machine) : machine_(&machine) {}
+Emulator::Emulator(Machine& machine)
+    : machine_(&machine), debugger_(std::make_unique<Debugger>(machine)) {}
 
 Emulator::~Emulator() = default;
 
@@ -101,7 +104,7 @@ bool Emulator::ended() const {
 }
 
 RunResult Emulator::run_cycles(uint64_t cycles) {
-    const RunResult result = result_of(kelvaron::run_cycles(*machine_, cycles));
+    const RunResult result = result_of(*machine_, kelvaron::run_cycles(*machine_, cycles));
     report_motors(*machine_);
     return result;
 }
@@ -111,7 +114,7 @@ RunResult Emulator::run_milliseconds(uint64_t milliseconds) {
 }
 
 RunResult Emulator::run_due(int64_t budget_ns) {
-    const RunResult result = result_of(kelvaron::run_due(*machine_, budget_ns));
+    const RunResult result = result_of(*machine_, kelvaron::run_due(*machine_, budget_ns));
     report_motors(*machine_);
     return result;
 }

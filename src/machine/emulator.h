@@ -55,6 +55,9 @@ enum class StopReason : uint8_t {
     time,
     // The machine quit; exit_code says how, and the orderly shutdown has run.
     quit,
+    // The debugger stopped the processor before an instruction (Debugger::stop() says why);
+    // nothing more runs, and no time passes, until the debugger lets it go on.
+    breakpoint,
 };
 
 struct RunResult {
@@ -104,6 +107,162 @@ struct DriveView {
     std::string image; // empty: no disk
     bool write_protected = false;
     bool motor_on = false;
+};
+
+// --- the debugger's view ----------------------------------------------------------------
+
+// Why the debugger stopped the processor.
+enum class DebugStopKind : uint8_t {
+    none,
+    source_breakpoint, // a breakpoint on a source line
+    instruction_breakpoint,
+    data_breakpoint,
+    step,
+    pause,
+    exception, // BRK or an undefined opcode, when asked for
+};
+
+// A watched access that the instruction before the stop made.
+struct DataAccess {
+    int watchpoint_id = 0;
+    uint16_t address = 0;
+    uint8_t value = 0;
+    bool write = false;
+};
+
+struct DebugStop {
+    DebugStopKind kind = DebugStopKind::none;
+    std::vector<int> breakpoint_ids;
+    std::vector<DataAccess> accesses;
+    uint8_t opcode = 0; // an exception's
+};
+
+// P in the 6502's order, as PHP pushes it (bit 5 set, B clear).
+struct Registers {
+    uint8_t a = 0, x = 0, y = 0, s = 0, p = 0;
+    uint16_t pc = 0;
+    uint64_t cycles = 0; // emulated cycles so far
+};
+
+struct SourceLine {
+    std::string file;
+    int line = 0;
+};
+
+// Conditions and hit counts in the debugger's own syntax: "A == $41 && $06 >= 3", "value &
+// $80"; "5", ">= 5", "% 5". Empty: none.
+struct BreakpointRequest {
+    uint16_t address = 0;
+    std::string condition, hit_condition;
+};
+
+struct LineBreakpointRequest {
+    int line = 0;
+    std::string condition, hit_condition;
+};
+
+struct WatchRequest {
+    uint16_t address = 0;
+    uint16_t length = 1;
+    bool read = false;
+    bool write = true;
+    std::string condition, hit_condition; // the condition may name the access's "value"
+};
+
+// The answer for each breakpoint asked for, in the same order.
+struct BreakpointSet {
+    int id = 0;
+    bool ok = false;
+    std::string message;     // why not
+    std::optional<int> line; // where a line breakpoint landed
+    std::optional<uint16_t> address;
+};
+
+struct DisassemblyLine {
+    uint16_t address = 0;
+    std::vector<uint8_t> bytes;
+    std::string text; // ca65's syntax, labels by name
+    std::optional<std::string> label;
+    std::optional<SourceLine> source;
+};
+
+struct HistoryLine {
+    uint64_t cycle = 0; // emulated cycles before the instruction
+    Registers registers;
+    std::string text; // the instruction
+};
+
+// A named value a debugger shows: the flags, the display mode, the Language Card's switches.
+struct MachineVariable {
+    std::string name;
+    std::string value;
+};
+
+// The debugger: breakpoints, watchpoints and steps that the run calls obey (they return
+// StopReason::breakpoint at a stop), and looks at the machine that change nothing: memory is
+// read as the processor would see it without any soft switch's side effect ($C000-$C0FF as
+// the I/O page holds it, the Language Card's banks as they are mapped). With nothing armed
+// the processor runs as fast as without a debugger.
+class Debugger {
+  public:
+    explicit Debugger(Machine& machine);
+    ~Debugger();
+    Debugger(const Debugger&) = delete;
+    Debugger& operator=(const Debugger&) = delete;
+
+    // --- symbols: ld65's debug file (--dbgfile, .dbg) and label file (-Ln) ---------------
+    // An error in one line, or nothing.
+    std::optional<std::string> load_symbols(const std::string& path);
+    std::optional<uint16_t> address_of(std::string_view label) const;
+    std::optional<std::string> label_at(uint16_t address) const;
+    std::optional<SourceLine> source_of(uint16_t address) const;
+    // "$0803", "0x0803", "2051" or a label.
+    std::optional<uint16_t> parse_address(std::string_view text) const;
+
+    // --- what stops the processor: each call replaces the whole set of its kind ----------
+    std::vector<BreakpointSet> set_line_breakpoints(const std::string& file,
+                                                    const std::vector<LineBreakpointRequest>& list);
+    std::vector<BreakpointSet> set_breakpoints(const std::vector<BreakpointRequest>& list);
+    std::vector<BreakpointSet> set_watchpoints(const std::vector<WatchRequest>& list);
+    void set_exception_breaks(bool on_brk, bool on_undefined);
+    // The last instructions run, kept while on (it slows the processor).
+    void record_history(bool on);
+
+    // --- stops and going on --------------------------------------------------------------
+    bool stopped() const;
+    DebugStop stop() const;
+    // Each goes on from a stop (or arms the step before the first run); the instruction at
+    // PC runs without stopping again at once.
+    void go();
+    void step_in();
+    // A JSR or BRK runs until it has returned; any other instruction is one step.
+    void step_over();
+    void step_out();
+    // Stops before the next instruction.
+    void pause();
+
+    // --- looking and changing --------------------------------------------------------------
+    Registers registers() const;
+    // A, X, Y, S, P (6502 order) or PC; false for another name or a value too big.
+    bool set_register(std::string_view name, uint16_t value);
+    std::vector<uint8_t> read_memory(uint16_t address, uint32_t count) const;
+    // Writes go where the processor's would, except $C000-$CFFF, the I/O page and the slots'
+    // ROM, which are never touched. Returns the bytes written, stopping at $C000.
+    uint32_t write_memory(uint16_t address, const std::vector<uint8_t>& bytes);
+    // count instructions, the first offset instructions away from the one at address.
+    std::vector<DisassemblyLine> disassemble(uint16_t address, int offset, int count) const;
+    // The return addresses on the stack, innermost first.
+    std::vector<uint16_t> return_addresses() const;
+    std::vector<MachineVariable> flags() const;
+    std::vector<MachineVariable> switches() const;
+    // Oldest first.
+    std::vector<HistoryLine> history() const;
+
+  private:
+    struct Symbols;
+    Machine& m_;
+    std::unique_ptr<Symbols> symbols_;
+    int next_id_ = 1;
 };
 
 class Emulator {
@@ -202,12 +361,15 @@ class Emulator {
     // The orderly shutdown (disks written back, once); returns the exit code to end with.
     int shutdown(int exit_code);
 
+    Debugger& debugger() { return *debugger_; }
+
     // For tests of the core behind the facade.
     Machine& machine() { return *machine_; }
 
   private:
     std::unique_ptr<Machine> owned_;
     Machine* machine_;
+    std::unique_ptr<Debugger> debugger_;
 };
 
 } // namespace kelvaron

@@ -10,6 +10,7 @@
 #include "cards/serial/serial_card_state.h"
 #include "cpu/processor.h"
 #include "cpu/processor_state.h"
+#include "debug/debug_state.h"
 #include "display/display_state.h"
 #include "machine/events.h"
 #include "machine/machine_config.h"
@@ -33,7 +34,7 @@ struct Machine {
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
-    Processor processor() { return {cpu, bus}; }
+    Processor processor() { return {cpu, bus, &debug}; }
 
     Platform& platform;
     MachineConfig config;
@@ -48,6 +49,8 @@ struct Machine {
     std::array<CardState, SLOT_COUNT> cards;
     PanelState panels;
     RunState run;
+    // Breakpoints, watchpoints and steps; the loop looks at them only while one is armed.
+    debug::DebugState debug;
     bool shutdown_done = false;
 };
 

@@ -109,6 +109,11 @@ void take_host_quit(Machine& m) {
     if (m.platform.quit_requested()) raise_quit_event(m, SC_KP_STAR);
 }
 
+// The debugger holds the processor: nothing runs and no time passes until it lets go.
+bool held(const Machine& m) {
+    return m.debug.stop.reason != debug::StopReason::none;
+}
+
 std::optional<int> slice(Machine& m, uint64_t deadline) {
     if (const auto code = run_slice(m, deadline)) return end(m, *code);
     return std::nullopt;
@@ -145,7 +150,7 @@ std::optional<int> begin_start(Machine& m, std::string_view command_tail) {
 std::optional<int> run_slice(Machine& m, uint64_t cycle_deadline) {
     const Processor processor = m.processor();
     // An instruction fetched before an event still runs, even past the deadline.
-    while (!panel_open(m) &&
+    while (!panel_open(m) && !held(m) &&
            (m.cpu.emulated_cycles < cycle_deadline || m.cpu.resume != Resume::fetch)) {
         if (run_slice(processor, cycle_deadline) != SliceEnd::event) continue;
         if (auto code = dispatch_events(m)) return code;
@@ -164,6 +169,7 @@ std::optional<int> run_cycles(Machine& m, uint64_t cycles) {
     for (;;) {
         take_host_quit(m);
         service_display_requests(m);
+        if (held(m)) return std::nullopt;
         if (virtual_now(m) >= target) break;
         std::optional<int> code;
         if (stand_still(m, code)) {
@@ -192,6 +198,12 @@ std::optional<int> run_due(Machine& m, int64_t budget_ns) {
         take_host_quit(m);
         service_display_requests(m);
         const int64_t now = m.platform.now_ns();
+        if (held(m)) {
+            // The pace starts again from the moment the debugger lets go.
+            if (run.pacer) run.pacer->restart();
+            run.resume_ns = now + IDLE_POLL_NS;
+            return std::nullopt;
+        }
         if (now >= stop || now < run.resume_ns) return std::nullopt;
         std::optional<int> code;
         if (stand_still(m, code)) {

@@ -247,7 +247,7 @@ StateOutcome decode_state(Machine& m, std::span<const uint8_t> file) {
     } catch (const StateFormatError& fault) {
         return failure(fault.what());
     }
-    if (std::string problem = impossible_values(saved); !problem.empty())
+    if (std::string problem = impossible_values(saved, m.adapter.kind()); !problem.empty())
         return failure("impossible values (" + problem + ")");
     for (int slot = 0; slot < SLOT_COUNT; ++slot)
         if (saved.slots[slot].card != card_kind(m.cards[slot]))

@@ -19,8 +19,9 @@ struct ImageDigest {
     uint32_t crc = 0;
 };
 
-// The whole file behind the handle; nothing when it cannot be read.
-std::optional<ImageDigest> digest(Platform& platform, int handle) {
+// The whole file behind the handle, or as much of it as tells that it is longer than limit
+// bytes; nothing when it cannot be read.
+std::optional<ImageDigest> digest(Platform& platform, int handle, uint64_t limit = UINT64_MAX) {
     if (!platform.file_seek(handle, 0)) return std::nullopt;
     std::vector<uint8_t> chunk(DIGEST_CHUNK);
     ImageDigest result;
@@ -29,7 +30,7 @@ std::optional<ImageDigest> digest(Platform& platform, int handle) {
         if (got < 0) return std::nullopt;
         result.crc = crc32({chunk.data(), static_cast<std::size_t>(got)}, result.crc);
         result.size += static_cast<uint64_t>(got);
-        if (static_cast<std::size_t>(got) < chunk.size()) break;
+        if (static_cast<std::size_t>(got) < chunk.size() || result.size > limit) break;
     }
     return result;
 }
@@ -71,6 +72,13 @@ std::string reopen_image(Machine& m, DiskState& disk, int slot, int drive,
     if (!saved.image_open) return {};
     const std::string name(d.image_name.data());
     const std::string left_empty = drive_words(slot, drive) + " left empty: " + name;
+    // Only a regular file was ever saved as an image: a device or a FIFO named by the state
+    // is not opened, so that it can neither block the load nor feed it without end.
+    switch (m.platform.file_kind(name)) {
+    case FileKind::missing: leave_empty(d); return left_empty + " is missing";
+    case FileKind::other: leave_empty(d); return left_empty + " is not a regular file";
+    case FileKind::regular: break;
+    }
     // As the drive opens an image: under its lock, which another program may hold by now.
     bool read_only = (d.status & DS_WRITE_PROTECTED) != 0;
     const int handle = open_image_handle(m, disk, drive, name, read_only);
@@ -79,7 +87,7 @@ std::string reopen_image(Machine& m, DiskState& disk, int slot, int drive,
         if (!m.platform.file_attributes(name)) return left_empty + " is missing";
         return left_empty + " can no longer be opened for writing";
     }
-    const std::optional<ImageDigest> now = digest(m.platform, handle);
+    const std::optional<ImageDigest> now = digest(m.platform, handle, saved.image_size);
     if (!now || now->size != saved.image_size || now->crc != saved.image_crc) {
         m.platform.file_close(handle);
         leave_empty(d);

@@ -1,10 +1,14 @@
 #include "machine/state_sections.h"
 
 #include "bus/bus_state.h"
+#include "cards/disk/image_format.h"
+#include "cards/language/language_card.h"
 #include "cards/language/language_card_state.h"
 #include "cards/serial/serial_card_state.h"
+#include "cpu/opcode_cycles.h"
 #include "machine/clock.h"
 #include "machine/field_count.h"
+#include "pc/timer.h"
 
 #include <algorithm>
 
@@ -254,42 +258,219 @@ bool consistent_video_mode(uint8_t mode) {
     return ((mode & 0x0F) ^ (mode >> 4)) == 0x0F;
 }
 
-std::string impossible_drive(const SavedDrive& saved, int number) {
+constexpr uint8_t KNOWN_EVENTS = EV_QUIT | EV_RESET | EV_PANEL;
+constexpr uint8_t KNOWN_START_OPTIONS =
+    OPT_DISK_OR_JOY | OPT_AT_KEYBOARD | OPT_FORCE_CGA | OPT_MUTE;
+constexpr uint8_t KNOWN_DISPLAY_FLAGS =
+    DF_EGA | DF_ENHANCED | DF_HOOKS_INSTALLED | DF_VIDEO_SET | DF_CONSOLE_KEYS;
+// What the start-up has set by the time a state can be saved.
+constexpr uint8_t STARTED_DISPLAY_FLAGS = DF_HOOKS_INSTALLED | DF_VIDEO_SET;
+constexpr uint8_t KNOWN_KEYBOARD_STATE =
+    KS_SHIFT | KS_CTRL | KS_ALT | KS_DUAL_PAGE | KS_KEYPAD_JOYSTICK | KS_CAPS;
+constexpr uint8_t KNOWN_JOYSTICK_FLAGS =
+    JF_BUTTON0 | JF_BUTTON1 | JF_DIGITAL | JF_SPRING | JF_KEEP_AXIS | JF_RECENTER;
+constexpr uint8_t KNOWN_DRIVE_STATUS = DS_13_SECTOR | DS_WRITE_PROTECTED | DS_DISK_PRESENT |
+                                       DS_MOTOR_ON | DS_WRITE_MODE | DS_TRACK_MODIFIED |
+                                       DS_TRACK_LOADED;
+// The EGA palette registers hold six colour bits.
+constexpr uint8_t PALETTE_VALUE_LIMIT = 0x3F;
+// What the BIOS writes to the CGA mode control port for modes 00h, 03h and 04h.
+constexpr std::array<uint8_t, 3> BIOS_CGA_MODE_BYTES{0x2C, 0x29, 0x2A};
+
+constexpr uint8_t MAX_OPCODE_CYCLES = *std::max_element(opcode_cycles.begin(), opcode_cycles.end());
+
+bool only(uint8_t value, uint8_t known) {
+    return (value & ~known) == 0;
+}
+
+std::string impossible_processor(const ProcessorState& c, const EventState& e) {
+    if (c.internal_status & ST_EVENT_PENDING) return "processor status with the event bit set";
+    if (!only(e.pending_events, KNOWN_EVENTS)) return "unknown pending event";
+    return {};
+}
+
+std::string impossible_settings(const Settings& s, AdapterChoice adapter) {
+    if (!only(s.start_options, KNOWN_START_OPTIONS)) return "unknown start options";
+    if (s.cpu_class != CPU_CLASS_8088 && s.cpu_class != CPU_CLASS_AT)
+        return "unknown processor class";
+    if (s.joystick_enabled > 1 || (s.joystick_enabled && !(s.start_options & OPT_DISK_OR_JOY)))
+        return "joystick setting out of range";
+    if (s.ega_detection_enabled != ((s.start_options & OPT_FORCE_CGA) ? 0 : 1))
+        return "EGA detection setting against the start options";
+    if (!terminated(s.command_line_echo)) return "command line echo without an end";
+    if (!only(s.display_flags, KNOWN_DISPLAY_FLAGS)) return "unknown display flags";
+    if ((s.display_flags & STARTED_DISPLAY_FLAGS) != STARTED_DISPLAY_FLAGS)
+        return "display flags of a machine that has not started";
+    // The start-up takes the EGA path exactly when the adapter answers as one and option C
+    // has not turned detection off; only the enhanced display answers with switch setting 9.
+    const bool ega = adapter != AdapterChoice::cga && s.ega_detection_enabled;
+    if (s.has_display_flag(DF_EGA) != ega ||
+        s.has_display_flag(DF_ENHANCED) != (ega && adapter == AdapterChoice::ega))
+        return "display flags against the adapter";
+    return {};
+}
+
+std::string impossible_display(const Settings& s, const DisplayState& d) {
+    if (!consistent_video_mode(d.video_mode)) return "inconsistent video mode";
+    if (d.adapter_base != (s.has_display_flag(DF_EGA) ? EGA_MEMORY : CGA_MEMORY))
+        return "adapter memory base against the display path";
+    if (d.dual_page > 1 || d.dual_page_applied > 1) return "dual page out of range";
+    return {};
+}
+
+std::string impossible_adapter(const AdapterRegisters& r, AdapterChoice adapter) {
+    const bool ega = adapter != AdapterChoice::cga;
+    if (r.mode != 0x00 && r.mode != 0x03 && r.mode != 0x04 && !(r.mode == 0x0D && ega))
+        return "unknown adapter mode";
+    if (std::any_of(r.palette.begin(), r.palette.end(),
+                    [](uint8_t value) { return value > PALETTE_VALUE_LIMIT; }))
+        return "palette register out of range";
+    if (std::find(BIOS_CGA_MODE_BYTES.begin(), BIOS_CGA_MODE_BYTES.end(), r.bios_cga_mode_byte) ==
+        BIOS_CGA_MODE_BYTES.end())
+        return "unknown BIOS CGA mode byte";
+    // A CGA has one plane, always selected.
+    if (r.map_mask > 0x0F || r.read_map > 3 || (!ega && (r.map_mask != 1 || r.read_map != 0)))
+        return "plane selection out of range";
+    if (r.cursor_row >= TEXT_ROWS || r.cursor_column >= 80) return "cursor off the screen";
+    return {};
+}
+
+std::string impossible_pc(const PcState& pc) {
+    const KeyboardState& k = pc.keyboard;
+    if (!only(k.keyboard_state, KNOWN_KEYBOARD_STATE)) return "unknown keyboard state";
+    if (k.type_ahead_count > PANEL_TYPE_AHEAD) return "too many keys typed ahead";
+    // Keys wait only while a panel holds them back.
+    if (k.type_ahead_count != 0 && !k.panel_type_ahead) return "keys typed ahead with no panel";
+    const TimerState& t = pc.timer;
+    if (t.tick_accumulator > TICK_ACCUMULATOR_START) return "tick accumulator out of range";
+    if (t.spinner_index > 3 || t.spinner_countdown > SPINNER_PERIOD ||
+        (t.spinner_cell != ' ' && t.spinner_cell != SPINNER_CHARACTERS[t.spinner_index]))
+        return "spinner out of range";
+    if (!only(pc.joystick.joy_flags, KNOWN_JOYSTICK_FLAGS)) return "unknown joystick flags";
+    return {};
+}
+
+std::string impossible_panels(const PanelState& p) {
+    if (p.drive >= DRIVE_COUNT) return "panel drive out of range";
+    if (!only(p.saved_keyboard_state, KNOWN_KEYBOARD_STATE)) return "unknown saved keyboard state";
+    return {};
+}
+
+// The layout every drive's record holds: its fields agree with one another, open or not.
+std::string impossible_layout(const DiskDrive& d) {
+    const bool thirteen = (d.status & DS_13_SECTOR) != 0;
+    const uint16_t length = d.image_format == FORMAT_NIBBLES ? NIBBLE_TRACK_BYTES
+                            : thirteen                       ? TRACK_LENGTH_13
+                                                             : TRACK_LENGTH_16;
+    const uint16_t bytes = d.image_format == FORMAT_NIBBLES ? NIBBLE_TRACK_BYTES
+                           : thirteen                       ? TRACK_BYTES_13
+                                                            : TRACK_BYTES_16;
+    if (d.sectors_per_track != (thirteen ? SECTORS_13 : SECTORS_16))
+        return "sectors per track against the 13-sector flag";
+    if (d.track_length != length || d.track_bytes != bytes)
+        return "track size against the image format";
+    return {};
+}
+
+// What an open image's type, given by its name, allows of the drive's layout; setting is the
+// drive's type setting, which opened a headerless image of no fixed format.
+std::string layout_against_type(const DiskDrive& d, uint8_t setting) {
+    const ImageType type = image_type_for_name(d.image_name.data());
+    const bool thirteen = (d.status & DS_13_SECTOR) != 0;
+    // Only the name ".d13" makes a 13-sector image.
+    if (thirteen != (type == ImageType::thirteen_sector))
+        return thirteen ? "a 13-sector layout for an image of 16 sectors"
+                        : "a 16-sector layout for a 13-sector image";
+    switch (type) {
+    case ImageType::unknown:
+    case ImageType::dsk:
+    case ImageType::thirteen_sector:
+        if (d.image_format != setting) return "an image format other than the drive's setting";
+        break;
+    case ImageType::dos_order:
+    case ImageType::prodos_order:
+        if (d.image_format != FORMAT_SECTORS) return "a nibble layout for a sector image";
+        break;
+    case ImageType::nibbles:
+        if (d.image_format != FORMAT_NIBBLES) return "a sector layout for a nibble image";
+        break;
+    // Its header gives the format again when it opens.
+    case ImageType::two_img: break;
+    case ImageType::woz:
+        if (d.image_format != FORMAT_NIBBLES || !(d.status & DS_WRITE_PROTECTED))
+            return "a writable or sector layout for a WOZ image";
+        break;
+    }
+    return {};
+}
+
+std::string impossible_drive(const SavedDrive& saved, uint8_t setting, int number) {
     const DiskDrive& d = saved.drive;
     const std::string drive = "drive " + std::to_string(number) + ": ";
     if (d.image_format > FORMAT_NIBBLES) return drive + "unknown image format";
     if (!terminated(d.image_name)) return drive + "image name without an end";
+    if (!only(d.status, KNOWN_DRIVE_STATUS)) return drive + "unknown status bits";
     if (d.last_phase > 3 || d.head_position > HALF_TRACK_LIMIT) return drive + "head off the disk";
-    if (d.track_length == 0 || d.track_length > NIBBLE_BUFFER_SIZE ||
-        d.nibble_position >= d.track_length)
-        return drive + "track length or position out of range";
-    if (d.track_bytes == 0 || d.track_bytes > TRACK_DATA_BUFFER_SIZE)
-        return drive + "track size out of range";
-    if (d.sectors_per_track != SECTORS_13 && d.sectors_per_track != SECTORS_16)
-        return drive + "sectors per track";
+    if (std::string problem = impossible_layout(d); !problem.empty()) return drive + problem;
+    if (d.nibble_position >= d.track_length) return drive + "nibble position beyond the track";
     if (saved.image_open != ((d.status & DS_DISK_PRESENT) != 0))
         return drive + "disk present without an image, or the other way round";
+    // A modified track is written back before its image closes.
+    if (!saved.image_open && (d.status & DS_TRACK_MODIFIED))
+        return drive + "a modified track without an image";
+    if (saved.image_open)
+        if (std::string problem = layout_against_type(d, setting); !problem.empty())
+            return drive + problem;
     return {};
 }
 
-std::string impossible_slot(const SavedSlot& s) {
-    const LanguageCardSwitches& lc = s.language_card.switches;
-    if (s.card == Card::language_card &&
-        (lc.last_switch > 0x0F || (lc.write_bank != 1 && lc.write_bank != 2) ||
-         lc.write_set > LC_SET_B))
-        return "Language Card switches out of range";
-    if (s.card == Card::super_serial_card && s.serial.expansion_rom_slot > NO_SLOT)
-        return "serial expansion ROM slot out of range";
-    if (s.card != Card::disk_ii) return {};
-    const SavedDisk& disk = s.disk;
+std::string impossible_disk(const SavedDisk& disk) {
+    const DiskTiming& t = disk.timing;
+    if (t.disk_speed_slow > 1 || t.disk_nibble_due > 1) return "disk speed flags out of range";
+    // The count starts again from the cycles of one instruction past a nibble time.
+    if (t.disk_cycle_accumulator < 0 ||
+        t.disk_cycle_accumulator >= NIBBLE_PERIOD_CYCLES + MAX_OPCODE_CYCLES)
+        return "disk cycle count out of range";
     if (disk.selected_drive >= DRIVE_COUNT) return "selected drive out of range";
     if (disk.image_format_setting[0] > FORMAT_NIBBLES ||
         disk.image_format_setting[1] > FORMAT_NIBBLES)
         return "unknown image format setting";
     if (!terminated(disk.image_name_buffer)) return "name buffer without an end";
     for (int drive = 0; drive < DRIVE_COUNT; ++drive)
-        if (std::string problem = impossible_drive(disk.drives[drive], drive + 1); !problem.empty())
+        if (std::string problem =
+                impossible_drive(disk.drives[drive], disk.image_format_setting[drive], drive + 1);
+            !problem.empty())
             return problem;
+    return {};
+}
+
+std::string impossible_language_card(const LanguageCardSwitches& lc) {
+    if (lc.last_switch > 0x0F || (lc.write_bank != 1 && lc.write_bank != 2) ||
+        lc.write_set > LC_SET_B)
+        return "Language Card switches out of range";
+    // Writing is on only after two odd switches, the last of which chose the bank and set;
+    // RAM is shown only by a switch that reads it (at power-on switch 0 shows the ROM).
+    const bool bank_of_last = lc.write_bank == ((lc.last_switch & 0x08) ? 1 : 2) &&
+                              lc.write_set == ((lc.last_switch & 0x04) ? LC_SET_B : LC_SET_A);
+    if (lc.write_enabled && (!(lc.last_switch & 1) || !bank_of_last))
+        return "Language Card writing against its last switch";
+    if (lc.ram_mapped && !lc_switch_reads_ram(lc.last_switch))
+        return "Language Card RAM shown against its last switch";
+    return {};
+}
+
+std::string impossible_slot(const SavedSlot& s, int slot) {
+    switch (s.card) {
+    case Card::empty: return {};
+    case Card::language_card: return impossible_language_card(s.language_card.switches);
+    case Card::super_serial_card:
+        // The card puts its own expansion ROM in place when it starts.
+        if (s.serial.expansion_rom_slot != slot && s.serial.expansion_rom_slot != NO_SLOT)
+            return "serial expansion ROM slot out of range";
+        if (s.serial.modem_mask != MSR_DCD) return "serial modem status mask";
+        return {};
+    case Card::disk_ii: return impossible_disk(s.disk);
+    }
     return {};
 }
 
@@ -304,7 +485,7 @@ void read_sections(StateReader& reader, SavedMachine& saved) {
     reader.finish();
 }
 
-std::string impossible_values(const SavedMachine& s) {
+std::string impossible_values(const SavedMachine& s, AdapterChoice adapter) {
     const uint64_t ticks = s.timer_clock.ticks_fired;
     const uint64_t cycles = s.cpu.emulated_cycles;
     const uint64_t idle = s.timer_clock.idle_cycles;
@@ -313,18 +494,13 @@ std::string impossible_values(const SavedMachine& s) {
         timer_tick_cycle(ticks) > cycles + idle || timer_tick_cycle(ticks + 1) <= cycles + idle)
         return "timer clock out of step with the processor's";
     if (s.current_expansion_slot > NO_SLOT) return "expansion slot out of range";
-    if (!consistent_video_mode(s.display.video_mode)) return "inconsistent video mode";
-    if (s.display.adapter_base != EGA_MEMORY && s.display.adapter_base != CGA_MEMORY)
-        return "unknown adapter memory base";
-    const uint8_t mode = s.adapter.mode;
-    if (mode != 0x00 && mode != 0x03 && mode != 0x04 && mode != 0x0D) return "unknown adapter mode";
-    if (s.adapter.cursor_row >= TEXT_ROWS || s.adapter.cursor_column >= 80)
-        return "cursor off the screen";
-    if (s.pc.timer.spinner_index > 3) return "spinner out of range";
-    if (s.pc.keyboard.type_ahead_count > PANEL_TYPE_AHEAD) return "too many keys typed ahead";
-    if (s.panels.drive >= DRIVE_COUNT) return "panel drive out of range";
+    for (const std::string& problem :
+         {impossible_processor(s.cpu, s.events), impossible_settings(s.settings, adapter),
+          impossible_display(s.settings, s.display), impossible_adapter(s.adapter, adapter),
+          impossible_pc(s.pc), impossible_panels(s.panels)})
+        if (!problem.empty()) return problem;
     for (int n = 0; n < SLOT_COUNT; ++n)
-        if (std::string problem = impossible_slot(s.slots[n]); !problem.empty())
+        if (std::string problem = impossible_slot(s.slots[n], n); !problem.empty())
             return "slot " + std::to_string(n) + ": " + problem;
     return {};
 }

@@ -14,7 +14,8 @@ void write_sections(StateWriter& writer, SavedMachine& saved);
 // Throws StateFormatError for a section missing, of the wrong size or unknown.
 void read_sections(StateReader& reader, SavedMachine& saved);
 
-// Empty, or what makes the values impossible.
-std::string impossible_values(const SavedMachine& saved);
+// Empty, or what makes the values impossible on a machine with this adapter: a value outside
+// its field's set, fields that disagree, or a drive whose layout is not its image's.
+std::string impossible_values(const SavedMachine& saved, AdapterChoice adapter);
 
 } // namespace kelvaron

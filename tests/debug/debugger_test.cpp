@@ -1,8 +1,10 @@
-// The debugger's logic on the real processor, one instruction at a time, with the checks the
-// checked dispatch loop makes before each instruction.
+// The debugger's logic on the real processor: the dispatch loop's checked instantiations, run
+// in slices as the run loop runs them.
 #include "debug/debugger.h"
 
 #include "cpu/cpu.h"
+#include "machine/events.h"
+#include "platform/scan_codes.h"
 #include "support/machine_fixture.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +19,7 @@ class Debugger : public ::testing::Test {
     test::HeadlessMachine hm;
     Machine& m = hm.m();
     uint8_t* mem = m.bus.memory_image;
-    DebugState d;
+    DebugState& d = m.debug;
 
     void SetUp() override {
         m.cpu.s = 0xFF;
@@ -29,18 +31,9 @@ class Debugger : public ::testing::Test {
             mem[at++] = byte;
     }
 
-    // True when the debugger stopped the machine within the limit.
-    bool run(int limit = 10000) {
-        for (int i = 0; i < limit; ++i) {
-            if (needs_checks(d) && wants_instruction(d, m.cpu.pc, mem[m.cpu.pc]) &&
-                stop_before_instruction(d, m.cpu, mem))
-                return true;
-            if (d.record_history)
-                record_instruction(d, {m.cpu.emulated_cycles, m.cpu.pc, m.cpu.a, m.cpu.x, m.cpu.y,
-                                       m.cpu.s, m.cpu.internal_status});
-            run_slice(m.processor(), m.cpu.emulated_cycles + 1);
-        }
-        return false;
+    // True when the debugger stopped the machine within the limit of cycles.
+    bool run(uint64_t limit = 100000) {
+        return run_slice(m.processor(), m.cpu.emulated_cycles + limit) == SliceEnd::debug_stop;
     }
 
     void break_at(uint16_t address, const char* condition = nullptr,
@@ -224,6 +217,100 @@ TEST_F(Debugger, TheHistoryKeepsTheLastInstructionsOldestFirst) {
     EXPECT_EQ(entries.back().x, 0);
     EXPECT_EQ(entries[entries.size() - 2].pc, 0x0302);
     EXPECT_LT(entries.front().cycle, entries.back().cycle);
+}
+
+// Each data access the instruction makes, in its order, through every path the loop has:
+// the page tables, the zero page, the stack, pointers and the soft switches.
+TEST_F(Debugger, WatchpointsSeeEachAccessOfTheInstruction) {
+    constexpr uint8_t R = ACCESS_READ, W = ACCESS_WRITE;
+    const struct Case {
+        const char* what;
+        std::vector<uint8_t> code;
+        uint16_t watched;
+        uint8_t access;
+        std::vector<std::pair<uint8_t, int>> seen; // access and value (-1: a switch's)
+    } cases[] = {
+        {"LDA abs", {0xAD, 0x34, 0x12}, 0x1234, R, {{R, 0x5A}}},
+        {"STA abs", {0x8D, 0x34, 0x12}, 0x1234, R | W, {{W, 0x77}}},
+        {"INC abs", {0xEE, 0x34, 0x12}, 0x1234, R | W, {{R, 0x5A}, {W, 0x5B}}},
+        {"INC zp", {0xE6, 0x40}, 0x0040, R | W, {{R, 0x10}, {W, 0x11}}},
+        {"LDA zp,X", {0xB5, 0x3E}, 0x0040, R, {{R, 0x10}}},
+        {"STA abs,Y", {0x99, 0x31, 0x12}, 0x1234, W, {{W, 0x77}}},
+        {"LDA (zp),Y", {0xB1, 0x20}, 0x1203, R, {{R, 0x33}}},
+        {"STA (zp,X)", {0x81, 0x1E}, 0x1200, W, {{W, 0x77}}},
+        {"the pointer of (zp),Y", {0xB1, 0x20}, 0x0021, R, {{R, 0x12}}},
+        {"JMP (abs)", {0x6C, 0x50, 0x00}, 0x0050, R, {{R, 0x00}}},
+        {"PHA", {0x48}, 0x01FF, W, {{W, 0x77}}},
+        {"LDA of a soft switch", {0xAD, 0x30, 0xC0}, 0xC030, R, {{R, -1}}},
+        {"STA to a soft switch", {0x8D, 0x30, 0xC0}, 0xC030, R | W, {{W, 0x77}}},
+        {"not watched", {0xAD, 0x35, 0x12}, 0x1234, R, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m.debug = DebugState{};
+        m.cpu = ProcessorState{};
+        m.cpu.a = 0x77;
+        m.cpu.x = 2;
+        m.cpu.y = 3;
+        m.cpu.s = 0xFF;
+        m.cpu.pc = 0x0300;
+        poke(0x0020, {0x00, 0x12});
+        poke(0x0040, {0x10});
+        poke(0x0050, {0x00, 0x03});
+        poke(0x1234, {0x5A});
+        poke(0x1203, {0x33});
+        std::vector<uint8_t> code = c.code;
+        code.insert(code.end(), {0xEA, 0x80, 0xFE}); // NOP; BRA *
+        for (std::size_t i = 0; i < code.size(); ++i)
+            mem[0x0300 + i] = code[i];
+        Watchpoint w;
+        w.address = c.watched;
+        w.access = c.access;
+        set_watchpoints(d, {w});
+        if (c.seen.empty()) {
+            EXPECT_FALSE(run(1000));
+            continue;
+        }
+        ASSERT_TRUE(run());
+        EXPECT_EQ(d.stop.reason, StopReason::data_breakpoint);
+        // The instruction completed; the stop is before the next one.
+        EXPECT_EQ(m.cpu.pc, c.what == std::string("JMP (abs)") ? 0x0300 : 0x0300 + c.code.size());
+        ASSERT_EQ(d.stop.accesses.size(), c.seen.size());
+        for (std::size_t i = 0; i < c.seen.size(); ++i) {
+            EXPECT_EQ(d.stop.accesses[i].address, c.watched);
+            EXPECT_EQ(d.stop.accesses[i].access, c.seen[i].first);
+            if (c.seen[i].second >= 0) {
+                EXPECT_EQ(d.stop.accesses[i].value, c.seen[i].second);
+            }
+        }
+    }
+}
+
+// A reset starts its first instruction uncharged; a breakpoint there stops before it, and the
+// instruction still runs uncharged when the machine goes on.
+TEST_F(Debugger, ABreakpointOnTheResetsFirstInstructionStopsBeforeIt) {
+    poke(0x0300, COUNTING_LOOP);
+    poke(0xFFFC, {0x00, 0x05});
+    poke(0x0500, {0xEA, 0x80, 0xFE}); // NOP; BRA *
+    break_at(0x0500);
+    hook_timer(m);
+    Emulator emulator(m);
+    emulator.reset();
+    const RunResult stopped = emulator.run_cycles(100000);
+    ASSERT_EQ(stopped.reason, kelvaron::StopReason::breakpoint);
+    EXPECT_EQ(emulator.debugger().stop().kind, DebugStopKind::instruction_breakpoint);
+    EXPECT_EQ(m.cpu.pc, 0x0500);
+    EXPECT_EQ(m.cpu.resume, Resume::next_uncharged);
+    // Nothing runs and no time passes while it is stopped.
+    const uint64_t cycles = m.cpu.emulated_cycles;
+    EXPECT_EQ(emulator.run_cycles(1000).reason, kelvaron::StopReason::breakpoint);
+    EXPECT_EQ(m.cpu.emulated_cycles, cycles);
+
+    emulator.debugger().step_in();
+    EXPECT_EQ(emulator.run_cycles(100000).reason, kelvaron::StopReason::breakpoint);
+    EXPECT_EQ(emulator.debugger().stop().kind, DebugStopKind::step);
+    EXPECT_EQ(m.cpu.pc, 0x0501);
+    EXPECT_EQ(m.cpu.emulated_cycles, cycles);
 }
 
 TEST(Conditions, ParseErrorsSayWhatIsWrong) {

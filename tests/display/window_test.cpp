@@ -1,9 +1,12 @@
 // The real kelvaron in a window on a virtual X display (Xvfb): with the display test ROM the
 // window shows full-screen low-resolution graphics, and the three colour bands and the black
-// row 24 appear where the Apple screen puts them; F5 and F8 save and load the state. Skipped
-// when Xvfb is not installed.
+// row 24 appear where the Apple screen puts them; F5 and F8 save and load the state; the
+// overlay's messages and drive lamps show over the picture, never in a screenshot; the disk
+// picker inserts and refuses images. Skipped when Xvfb is not installed.
 #include "cards/disk/nibble_codec.h"
+#include "platform/font.h"
 #include "support/machine_fixture.h"
+#include "support/picture.h"
 
 #include <gtest/gtest.h>
 
@@ -167,36 +170,76 @@ bool close_to(uint32_t got, uint32_t want) {
     return true;
 }
 
-// True when the window shows every sample's colour at the middle of its row.
-bool window_shows(Display* display, const std::vector<Sample>& samples, std::string& seen) {
+// The pixels of the window, empty while it is not shown.
+Picture window_picture(Display* display) {
+    Picture picture;
     const Window window = find_window(display, DefaultRootWindow(display), "Kelvaron");
-    if (!window) return false;
+    if (!window) return picture;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
-        return false;
+        return picture;
     XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (!image) return false;
-    // The picture fills the window at 4:3 (KELVARON_SCALE=2: 640 x 480), centred.
-    int width = attributes.width, height = attributes.height;
-    if (width * 3 > height * 4)
-        width = height * 4 / 3;
+    if (!image) return picture;
+    picture.width = static_cast<unsigned>(attributes.width);
+    picture.height = static_cast<unsigned>(attributes.height);
+    picture.pixels.reserve(std::size_t{picture.width} * picture.height * 3);
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            for (const int shift : {16, 8, 0})
+                picture.pixels.push_back(static_cast<uint8_t>(pixel >> shift));
+        }
+    XDestroyImage(image);
+    return picture;
+}
+
+uint32_t rgb_of(const Rgb& rgb) {
+    return static_cast<uint32_t>(rgb[0]) << 16 | static_cast<uint32_t>(rgb[1]) << 8 | rgb[2];
+}
+
+// Where the Apple's picture is: in the window it fills the middle at 4:3 (KELVARON_SCALE=2:
+// 640 x 480); a screenshot is the frame alone.
+struct Area {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+Area window_area(const Picture& window) {
+    Area area{0, 0, static_cast<int>(window.width), static_cast<int>(window.height)};
+    if (area.width * 3 > area.height * 4)
+        area.width = area.height * 4 / 3;
     else
-        height = width * 3 / 4;
-    const int left = (attributes.width - width) / 2;
-    const int top = (attributes.height - height) / 2;
-    bool all = true;
+        area.height = area.width * 3 / 4;
+    area.left = (static_cast<int>(window.width) - area.width) / 2;
+    area.top = (static_cast<int>(window.height) - area.height) / 2;
+    return area;
+}
+
+Area whole(const Picture& picture) {
+    return {0, 0, static_cast<int>(picture.width), static_cast<int>(picture.height)};
+}
+
+// True when the area shows every sample's colour at the middle of its row.
+bool area_shows(const Picture& picture, const Area& area, const std::vector<Sample>& samples,
+                std::string& seen) {
     seen.clear();
+    if (picture.width == 0) return false;
+    bool all = true;
     for (const Sample& s : samples) {
-        const int y = top + static_cast<int>(s.row / 25.0 * height);
-        const auto got = static_cast<uint32_t>(XGetPixel(image, left + width / 2, y) & 0xFFFFFF);
+        const int y = area.top + static_cast<int>(s.row / 25.0 * area.height);
+        const uint32_t got = rgb_of(picture.at(static_cast<unsigned>(area.left + area.width / 2),
+                                               static_cast<unsigned>(y)));
         char text[16];
         std::snprintf(text, sizeof text, "%06X ", got);
         seen += text;
         all = all && close_to(got, s.rgb);
     }
-    XDestroyImage(image);
     return all;
+}
+
+bool window_shows(Display* display, const std::vector<Sample>& samples, std::string& seen) {
+    const Picture window = window_picture(display);
+    return area_shows(window, window_area(window), samples, seen);
 }
 
 // The ten-second banner and a little more.
@@ -213,18 +256,23 @@ class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (access(XVFB, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+        // A window that goes away while the test looks at it (SDL's short-lived ones as the
+        // window opens) fails that one call, not the test: Xlib's own handler would exit.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
 
-    static std::vector<uint8_t> rom(const char* path) {
+    static std::vector<uint8_t> rom(const std::string& path) {
         std::ifstream file(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(file), {}};
     }
 
-    // False, with a test failure, when Xvfb or kelvaron does not start.
-    bool launch(const std::vector<uint8_t>& system_rom) {
+    // False, with a test failure, when Xvfb or kelvaron does not start. The recent images
+    // are kept in the scratch folder, never in the user's.
+    bool launch(const std::vector<uint8_t>& system_rom,
+                const std::vector<uint8_t>& disk_rom = std::vector<uint8_t>(256, 0)) {
         EXPECT_EQ(system_rom.size(), 12288u);
         folder.write("iip.img", system_rom);
-        folder.write("dsk.img", std::vector<uint8_t>(256, 0));
+        folder.write("dsk.img", disk_rom);
         folder.write("ser.img", std::vector<uint8_t>(2048, 0));
         display_name = start_xvfb(xvfb, (folder.path() / "xvfb.log").string());
         if (!display_name) {
@@ -235,10 +283,18 @@ class WindowTest : public ::testing::Test {
         emulator.emplace(std::vector<std::string>{kelvaron, "S"},
                          std::vector<std::string>{"DISPLAY=" + *display_name, "KELVARON_SCALE=2",
                                                   "KELVARON_AUDIO=off", "SDL_AUDIODRIVER=dummy",
+                                                  "XDG_STATE_HOME=" + folder.path().string(),
                                                   DESKTOP_LEAK_CHECK},
                          (folder.path() / "kelvaron.log").string());
         EXPECT_TRUE(emulator->started());
         return emulator->started();
+    }
+
+    // Our firmware with the demo disk in drive 1, as the quick start runs them.
+    bool launch_demo() {
+        const std::string firmware = KELVARON_FIRMWARE_DIR;
+        folder.write("AADisk6.dsk", rom(firmware + "/demo.dsk"));
+        return launch(rom(firmware + "/iip.img"), rom(firmware + "/dsk.img"));
     }
 
     // The track 0 that the disk write ROM writes: 4,096 bytes of $A5.
@@ -305,20 +361,11 @@ TEST_F(WindowTest, ShowsTheAppleScreenInItsColours) {
 
 // How many pixels of the picture's top two text rows are lit (not black).
 int lit_pixels_at_top(Display* display) {
-    const Window window = find_window(display, DefaultRootWindow(display), "Kelvaron");
-    if (!window) return 0;
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
-        return 0;
-    const int band = attributes.height * 2 / 25;
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(band), AllPlanes, ZPixmap);
-    if (!image) return 0;
+    const Picture picture = window_picture(display);
     int lit = 0;
-    for (int y = 0; y < band; ++y)
-        for (int x = 0; x < attributes.width; ++x)
-            if ((XGetPixel(image, x, y) & 0xFFFFFF) != 0) ++lit;
-    XDestroyImage(image);
+    for (unsigned y = 0; y < picture.height * 2 / 25; ++y)
+        for (unsigned x = 0; x < picture.width; ++x)
+            if (rgb_of(picture.at(x, y)) != 0) ++lit;
     return lit;
 }
 
@@ -615,6 +662,197 @@ TEST_F(WindowTest, F5SavesTheStateAndF8LoadsIt) {
     EXPECT_TRUE(wait_for_text(log, "State saved to kelvaron-state.kvs\n")) << output();
     send_key(display, XK_F8);
     EXPECT_TRUE(wait_for_text(log, "State loaded from kelvaron-state.kvs\n")) << output();
+    XCloseDisplay(display);
+    EXPECT_EQ(emulator->stop(), 0) << output();
+}
+
+// Waits until the condition holds; false after the timeout.
+template <class Condition>
+bool wait_until(Condition condition, std::chrono::milliseconds timeout = PICTURE_TIMEOUT) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+bool close_to(const Rgb& got, const Rgb& want) {
+    return close_to(rgb_of(got), rgb_of(want));
+}
+
+constexpr Rgb OVERLAY_TEXT{255, 255, 255};
+
+// True when the picture shows the text somewhere in the overlay's glyphs (code page 437,
+// 8 x 16, one picture pixel a glyph pixel, as at KELVARON_SCALE=2) in the colour: each lit
+// pixel of its glyphs in that colour, none of the others.
+bool shows_text(const Picture& picture, std::string_view text, const Rgb& colour) {
+    const unsigned width = static_cast<unsigned>(text.size()) * 8;
+    // The lit pixels first: most places fail at the first of them.
+    std::vector<std::pair<unsigned, unsigned>> lit, unlit;
+    for (unsigned row = 0; row < 16; ++row)
+        for (unsigned x = 0; x < width; ++x) {
+            const Glyph& glyph = CP437_FONT[static_cast<uint8_t>(text[x / 8])];
+            ((glyph[row] & (0x80 >> (x % 8))) != 0 ? lit : unlit).emplace_back(x, row);
+        }
+    for (unsigned top = 0; top + 16 <= picture.height; ++top)
+        for (unsigned left = 0; left + width <= picture.width; ++left) {
+            const auto in_colour = [&](const std::pair<unsigned, unsigned>& p) {
+                return close_to(picture.at(left + p.first, top + p.second), colour);
+            };
+            if (std::all_of(lit.begin(), lit.end(), in_colour) &&
+                std::none_of(unlit.begin(), unlit.end(), in_colour))
+                return true;
+        }
+    return false;
+}
+
+int pixels_in_colour(const Picture& picture, const Rgb& colour) {
+    int count = 0;
+    for (unsigned y = 0; y < picture.height; ++y)
+        for (unsigned x = 0; x < picture.width; ++x)
+            if (close_to(picture.at(x, y), colour)) ++count;
+    return count;
+}
+
+// The first file in the folder whose name starts and ends so.
+std::optional<std::filesystem::path> file_named(const std::filesystem::path& folder,
+                                                std::string_view start, std::string_view end) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(start) && name.ends_with(end)) return entry.path();
+    }
+    return std::nullopt;
+}
+
+// F5's message shows over the picture in the window, while F12's screenshot, taken as it
+// shows, holds the picture alone: no pixel of the overlay's text anywhere in it.
+TEST_F(WindowTest, F5sMessageShowsInTheWindowButNotInTheScreenshot) {
+    ASSERT_TRUE(launch(rom(DISPLAY_TEST_ROM)));
+    Display* display = XOpenDisplay(display_name->c_str());
+    ASSERT_NE(display, nullptr);
+    const std::vector<Sample> picture = {
+        {4.0, 0xAA0000}, {12.0, 0x00AAAA}, {20.0, 0xFFFF55}, {24.5, 0x000000}};
+    std::string seen;
+    ASSERT_TRUE(wait_until([&] { return window_shows(display, picture, seen); }))
+        << "last seen: " << seen << "\n"
+        << output();
+    const std::string message = "State saved to kelvaron-state.kvs";
+    EXPECT_FALSE(shows_text(window_picture(display), message, OVERLAY_TEXT));
+    send_key(display, XK_F5);
+    EXPECT_TRUE(
+        wait_until([&] { return shows_text(window_picture(display), message, OVERLAY_TEXT); },
+                   std::chrono::seconds(3)))
+        << output();
+    send_key(display, XK_F12);
+    const std::filesystem::path log = folder.path() / "kelvaron.log";
+    ASSERT_TRUE(wait_for_text(log, "Screenshot written to kelvaron-")) << output();
+    EXPECT_TRUE(shows_text(window_picture(display), message, OVERLAY_TEXT))
+        << "the message went away before the screenshot";
+    XCloseDisplay(display);
+
+    const auto shot = file_named(folder.path(), "kelvaron-", ".png");
+    ASSERT_TRUE(shot) << output();
+    const Picture screenshot = read_png(shot->string());
+    ASSERT_EQ(screenshot.width, 640u);
+    ASSERT_EQ(screenshot.height, 400u);
+    EXPECT_TRUE(area_shows(screenshot, whole(screenshot), picture, seen)) << "seen: " << seen;
+    EXPECT_FALSE(shows_text(screenshot, message, OVERLAY_TEXT));
+    EXPECT_EQ(pixels_in_colour(screenshot, OVERLAY_TEXT), 0);
+    EXPECT_EQ(emulator->stop(), 0) << output();
+}
+
+// The overlay's drive lamps, in the bottom text row of the window's picture, right half.
+struct Lamps {
+    int lit = 0;
+    int unlit = 0;
+    int64_t lit_x = 0; // the sums of the pixels' x
+    int64_t unlit_x = 0;
+
+    // Drive 1's lamp (the left one) lit, drive 2's not.
+    bool drive_one_lit() const { return lit >= 64 && unlit >= 64 && lit_x / lit < unlit_x / unlit; }
+    bool both_out() const { return lit == 0 && unlit >= 128; }
+};
+
+constexpr Rgb LAMP_LIT{255, 48, 48};
+constexpr Rgb LAMP_UNLIT{72, 72, 72};
+
+Lamps window_lamps(Display* display) {
+    const Picture window = window_picture(display);
+    Lamps lamps;
+    if (window.width == 0) return lamps;
+    const Area area = window_area(window);
+    for (int y = area.top + area.height * 24 / 25; y < area.top + area.height; ++y)
+        for (int x = area.left + area.width / 2; x < area.left + area.width; ++x) {
+            const Rgb pixel = window.at(static_cast<unsigned>(x), static_cast<unsigned>(y));
+            if (close_to(pixel, LAMP_LIT)) {
+                ++lamps.lit;
+                lamps.lit_x += x;
+            } else if (close_to(pixel, LAMP_UNLIT)) {
+                ++lamps.unlit;
+                lamps.unlit_x += x;
+            }
+        }
+    return lamps;
+}
+
+// Drive 1's lamp lights as the demo disk boots (the motor runs while the boot sectors are
+// read) and goes out when the demo's disk page turns the motor off.
+TEST_F(WindowTest, DriveOnesLampLightsWhileTheDiskIsRead) {
+    ASSERT_TRUE(launch_demo());
+    Display* display = XOpenDisplay(display_name->c_str());
+    ASSERT_NE(display, nullptr);
+    Lamps lamps;
+    EXPECT_TRUE(wait_until([&] { return (lamps = window_lamps(display)).drive_one_lit(); }))
+        << "lit " << lamps.lit << ", unlit " << lamps.unlit << "\n"
+        << output();
+    // The menu's key 9: write a sector, read it back, motor off.
+    wait_while_running(std::chrono::milliseconds(1000));
+    send_key(display, XK_9);
+    EXPECT_TRUE(wait_until([&] { return (lamps = window_lamps(display)).both_out(); },
+                           std::chrono::seconds(20)))
+        << "lit " << lamps.lit << ", unlit " << lamps.unlit << "\n"
+        << output();
+    XCloseDisplay(display);
+    EXPECT_EQ(emulator->stop(), 0) << output();
+}
+
+// Ctrl+Shift+O, the image's name typed to find it and Enter put it into drive 1: the title
+// names it. An image too short to be one is refused: the overlay says why, and drive 1 keeps
+// the image it had.
+TEST_F(WindowTest, ThePickerInsertsAnImageAndSaysWhyItRefusesOne) {
+    if (access("/usr/bin/xdotool", X_OK) != 0)
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+    folder.write("AADisk6.dsk", std::vector<uint8_t>(143360, 0));
+    folder.write("picked.dsk", std::vector<uint8_t>(143360, 0x11));
+    folder.write("short.dsk", {1, 2, 3});
+    ASSERT_TRUE(launch(rom(TEXT_TEST_ROM)));
+    wait_while_running(PAST_THE_BANNER);
+    ASSERT_TRUE(emulator->running());
+    Display* display = XOpenDisplay(display_name->c_str());
+    ASSERT_NE(display, nullptr);
+    const auto titled = [&](const char* title) {
+        return find_window(display, DefaultRootWindow(display), title) != 0;
+    };
+    EXPECT_TRUE(wait_until([&] { return titled("Kelvaron - 1: AADisk6.dsk "); })) << output();
+
+    command_output(*display_name, "xdotool search --name '^Kelvaron' mousemove --window %1 20 20 "
+                                  "key ctrl+shift+o sleep 0.5 type picked");
+    command_output(*display_name, "xdotool key Return");
+    EXPECT_TRUE(wait_until([&] { return titled("Kelvaron - 1: picked.dsk "); })) << output();
+
+    command_output(*display_name, "xdotool key ctrl+shift+o sleep 0.5 type short");
+    command_output(*display_name, "xdotool key Return");
+    const std::filesystem::path log = folder.path() / "kelvaron.log";
+    EXPECT_TRUE(wait_for_text(log, "Cannot put short.dsk into Drive 1: \"short.dsk\" is too "
+                                   "short for a disk image (3 bytes)\n"))
+        << output();
+    for (const char* why : {"Cannot put short.dsk into Drive 1:", "is too short", "(3 bytes)"})
+        EXPECT_TRUE(
+            wait_until([&] { return shows_text(window_picture(display), why, OVERLAY_TEXT); },
+                       std::chrono::seconds(3)))
+            << why;
+    EXPECT_TRUE(titled("Kelvaron - 1: picked.dsk ")) << output();
     XCloseDisplay(display);
     EXPECT_EQ(emulator->stop(), 0) << output();
 }

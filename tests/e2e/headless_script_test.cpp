@@ -194,5 +194,53 @@ TEST_F(HeadlessScript, BadHostSettingsStopTheProgram) {
     EXPECT_NE(run.err.find("KELVARON_SPEED"), std::string::npos);
 }
 
+// The counting ROM under the debugger: INC $0300 at $D000, JMP $D000 at $D003.
+TEST_F(HeadlessScript, TheDebuggerStopsTheRunAndShowsWhereItIs) {
+    const ProgramRun run = run_script("break $D003\n"
+                                      "run-until-break 1000\n"
+                                      "expect-pc $D003\n"
+                                      "regs regs.txt\n"
+                                      "disasm $D000 2 listing.txt\n"
+                                      "watch $0300 w\n"
+                                      "run-until-break 1000\n"
+                                      "expect-pc 0xD003\n"
+                                      "trace trace.txt\n"
+                                      "quit\n");
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::vector<uint8_t> regs = folder.read("regs.txt");
+    EXPECT_EQ(std::string(regs.begin(), regs.begin() + 32), "PC=$D003 A=$00 X=$00 Y=$00 S=$FF");
+    const std::vector<uint8_t> listing = folder.read("listing.txt");
+    EXPECT_EQ(std::string(listing.begin(), listing.end()),
+              "$D000  EE 00 03    INC $0300\n$D003  4C 00 D0    JMP $D000\n");
+    const std::vector<uint8_t> bytes = folder.read("trace.txt");
+    const std::string trace(bytes.begin(), bytes.end());
+    ASSERT_FALSE(trace.empty());
+    // The last instruction run is the INC whose write stopped the processor.
+    const std::string last = trace.substr(trace.rfind('\n', trace.size() - 2) + 1);
+    EXPECT_EQ(last.substr(0, 8), "PC=$D000");
+    EXPECT_NE(last.find("INC $0300"), std::string::npos) << last;
+}
+
+TEST_F(HeadlessScript, DebuggerExpectationsAndBadAddressesEndTheScript) {
+    const struct {
+        const char* script;
+        int exit_code;
+        const char* error;
+    } cases[] = {
+        {"break $1234\nrun-until-break 100\n", 3, "script line 2: no stop within 100 ms\n"},
+        {"expect-pc $1234\n", 3, "script line 1: PC is $D000, not $1234\n"},
+        {"break nowhere\n", 2,
+         "script line 1: expected an address ($0803, 0x0803, 2051 or a label), got "
+         "\"nowhere\"\n"},
+        {"watch $0300 x\n", 2, "script line 1: expected r or w, got \"x\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const ProgramRun run = run_script(c.script);
+        EXPECT_EQ(run.exit_code, c.exit_code);
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+    }
+}
+
 } // namespace
 } // namespace kelvaron

@@ -2,40 +2,13 @@
 // graphics pages in screenshots (640 x 400, two window pixels per adapter pixel).
 #include "firmware/firmware_fixture.h"
 
-#include <png.h>
+#include "support/picture.h"
 
 #include <array>
 #include <set>
 
 namespace kelvaron::test {
 namespace {
-
-using Rgb = std::array<uint8_t, 3>;
-
-struct Picture {
-    unsigned width = 0;
-    unsigned height = 0;
-    std::vector<uint8_t> pixels;
-
-    Rgb at(unsigned x, unsigned y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-        return {pixels.at(i), pixels.at(i + 1), pixels.at(i + 2)};
-    }
-};
-
-Picture read_png(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    Picture picture;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-    image.format = PNG_FORMAT_RGB;
-    picture.width = image.width;
-    picture.height = image.height;
-    picture.pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr))
-        picture = Picture{};
-    return picture;
-}
 
 constexpr Rgb BLACK{0, 0, 0};
 

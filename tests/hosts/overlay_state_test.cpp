@@ -1,5 +1,6 @@
 // What the window draws over the picture: messages for a few seconds, at most a few at once;
-// the start hint; a lamp per drive; the help list; and when the drawing goes stale.
+// the start hint; a lamp per drive; the help list; when the drawing goes stale; and a long
+// message's lines.
 #include "hosts/common/overlay_state.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,27 @@ TEST(OverlayState, HelpToggles) {
     EXPECT_TRUE(overlay.view(0).help);
     overlay.close_help();
     EXPECT_FALSE(overlay.help_shown());
+}
+
+TEST(WrapText, BreaksAtSpacesWithinTheColumns) {
+    struct Case {
+        const char* text;
+        std::size_t columns;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", 10, {""}},
+        {"fits in ten", 11, {"fits in ten"}},
+        {"one two three", 7, {"one two", "three"}},
+        {"one two three", 8, {"one two", "three"}},
+        {"one   two", 4, {"one", "two"}},
+        // No space to break at: cut at the columns.
+        {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+        // Characters, not bytes: each é is two bytes.
+        {"\xC3\xA9\xC3\xA9\xC3\xA9 x", 3, {"\xC3\xA9\xC3\xA9\xC3\xA9", "x"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wrap_text(c.text, c.columns), c.lines) << '"' << c.text << "\" at " << c.columns;
 }
 
 } // namespace

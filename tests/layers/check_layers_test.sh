@@ -50,7 +50,9 @@ put emscripten/sysroot/include/libc.h '#pragma once'
 put src/bus/bus.h '#pragma once' '#include <libc.h>'
 put src/bus/bus.cpp '#include "bus/bus.h"'
 put src/cpu/cpu.h '#pragma once' '#include "bus/bus.h"'
-put src/cpu/cpu.cpp '#include "cpu/cpu.h"'
+put src/debug/debug_state.h '#pragma once'
+put src/debug/debugger.h '#pragma once'
+put src/cpu/cpu.cpp '#include "cpu/cpu.h"' '#include "debug/debug_state.h"'
 put src/machine/machine.h '#pragma once' '#include "bus/bus.h"' '#include "cpu/cpu.h"'
 put src/machine/emulator.h '#pragma once'
 put src/machine/machine.cpp '#include "machine/machine.h"' '#include "panels/panels.h"' \
@@ -76,7 +78,7 @@ fi
 build
 expect_pass "the clean tree"
 
-cpu="src/cpu/ sees src/cpu/ and src/bus/ only"
+cpu="src/cpu/ sees src/cpu/, src/bus/ and the debugger hooks only"
 bus="src/bus/ sees src/bus/ only"
 cards="src/cards/ and src/display/ never see src/shell/, src/panels/ or src/hosts/"
 hosts="src/hosts/ sees src/machine/emulator.h, src/platform/ and src/hosts/ only"
@@ -86,6 +88,7 @@ emscripten="emscripten only in src/hosts/web/"
 cases=(
     "src/cpu/cpu.cpp|#include <display/display.h>|$cpu: src/cpu/cpu.cpp -> src/display/display.h"
     "src/cpu/cpu.cpp|#include \"machine/machine.h\"|$cpu: src/cpu/cpu.cpp -> src/machine/machine.h"
+    "src/cpu/cpu.cpp|#include \"debug/debugger.h\"|$cpu: src/cpu/cpu.cpp -> src/debug/debugger.h"
     "src/bus/bus.cpp|#include \"../panels/panels.h\"|$bus: src/bus/bus.cpp -> src/panels/panels.h"
     "src/bus/bus.h|#include \"machine/machine.h\"|$bus: src/bus/bus.cpp -> src/machine/machine.h"
     "src/cards/card.cpp|# include \"shell/shutdown.h\"|$cards: src/cards/card.cpp -> src/shell/shutdown.h"

@@ -71,6 +71,13 @@ TEST_F(RestoreTest, AChangedOrMissingImageLeavesItsDriveEmptyAndTheRestIsRestore
          "Drive 1 left empty: AADisk6.dsk has changed since the state was saved\n"},
         {"missing", [] { std::filesystem::remove("AADisk6.dsk"); },
          "Drive 1 left empty: AADisk6.dsk is missing\n"},
+        // Opened, its reads would wait for a writer that never comes.
+        {"a FIFO in its place",
+         [] {
+             std::filesystem::remove("AADisk6.dsk");
+             ::mkfifo("AADisk6.dsk", 0644);
+         },
+         "Drive 1 left empty: AADisk6.dsk is not a regular file\n"},
     };
     script(boot_demo_script() + "save-state state.kvs");
     const std::vector<uint8_t> memory(m().bus.memory_image,

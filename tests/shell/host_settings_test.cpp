@@ -36,6 +36,7 @@ TEST(HostSettings, GoodValuesAreTaken) {
                                             {"KELVARON_PALETTE", "apple"},
                                             {"KELVARON_STATS", "1"},
                                             {"KELVARON_SERIAL", "tcp:6502"},
+                                            {"KELVARON_DEBUG", "tcp:4711"},
                                             {"KELVARON_STATE", "saved/game.kvs"}});
     ASSERT_TRUE(r.error.empty()) << r.error;
     EXPECT_FALSE(r.settings.speed.has_value());
@@ -46,6 +47,7 @@ TEST(HostSettings, GoodValuesAreTaken) {
     EXPECT_EQ(r.settings.palette, PaletteChoice::apple);
     EXPECT_TRUE(r.settings.stats);
     EXPECT_EQ(r.settings.state, "saved/game.kvs");
+    EXPECT_EQ(r.settings.debug_port, 4711);
     EXPECT_EQ(read_with({{"KELVARON_SPEED", "2.5"}}).settings.speed, 2.5);
 }
 
@@ -59,6 +61,7 @@ TEST(HostSettings, BadValuesAreNamedInTheMessage) {
         {"KELVARON_SERIAL", "tcp:99999"}, {"KELVARON_SERIAL", "com1"},
         {"KELVARON_SPEED", " 2"},         {"KELVARON_SPEED", "0x10"},
         {"KELVARON_FILTER", "crt"},       {"KELVARON_PALETTE", "Apple"},
+        {"KELVARON_DEBUG", "tcp:0"},      {"KELVARON_DEBUG", "stdio"},
     };
     for (const auto& [name, value] : cases) {
         const HostSettingsResult r = read_with({{name, value}});

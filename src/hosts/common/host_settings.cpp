@@ -14,6 +14,17 @@ std::string bad_value(const char* name, const std::string& value, const char* ex
     return std::string(name) + ": bad value \"" + value + "\"; expected " + expected;
 }
 
+// The port of "tcp:PORT", 1-65535.
+std::optional<int> tcp_port(const std::string& value) {
+    if (value.rfind("tcp:", 0) != 0) return std::nullopt;
+    int port = 0;
+    const char* first = value.c_str() + 4;
+    const char* last = value.c_str() + value.size();
+    const auto [ptr, ec] = std::from_chars(first, last, port);
+    if (ec != std::errc() || ptr != last || port < 1 || port > 65535) return std::nullopt;
+    return port;
+}
+
 std::string quoted(const std::string& path) {
     return "\"" + path + "\"";
 }
@@ -73,19 +84,20 @@ HostSettingsResult read_host_settings(const EnvironmentLookup& lookup) {
     if (const char* v = lookup("KELVARON_SERIAL"); v && *v) {
         const std::string value = v;
         bool ok = value == "pty" || value.front() == '/';
-        if (value.rfind("tcp:", 0) == 0) {
-            int port = 0;
-            const char* first = value.c_str() + 4;
-            const char* last = value.c_str() + value.size();
-            const auto [ptr, ec] = std::from_chars(first, last, port);
-            ok = ec == std::errc() && ptr == last && port >= 1 && port <= 65535;
-        }
+        if (value.rfind("tcp:", 0) == 0) ok = tcp_port(value).has_value();
         if (!ok) {
             result.error =
                 bad_value("KELVARON_SERIAL", value, "a tty device path, pty or tcp:PORT");
             return result;
         }
         s.serial = value;
+    }
+    if (const char* v = lookup("KELVARON_DEBUG"); v && *v) {
+        s.debug_port = tcp_port(v);
+        if (!s.debug_port) {
+            result.error = bad_value("KELVARON_DEBUG", v, "tcp:PORT (1-65535)");
+            return result;
+        }
     }
     if (const char* v = lookup("KELVARON_SCALE"); v && *v) {
         const std::string value = v;

@@ -34,6 +34,8 @@ struct HostSettings {
     std::array<std::string, 2> disk_images;
     // A save state to start from after the banner, in place of the cold start; empty for none.
     std::string state;
+    // KELVARON_DEBUG=tcp:PORT: the debug adapter on 127.0.0.1:PORT, for attaching to a window.
+    std::optional<int> debug_port;
 };
 
 using EnvironmentLookup = std::function<const char*(const char*)>;

@@ -3,6 +3,36 @@
 #include <algorithm>
 
 namespace kelvaron {
+namespace {
+
+bool starts_character(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+}
+
+} // namespace
+
+std::vector<std::string> wrap_text(std::string_view text, std::size_t columns) {
+    std::vector<std::string> lines;
+    columns = std::max<std::size_t>(columns, 1);
+    for (;;) {
+        // Where the character after the first columns ones begins.
+        std::size_t end = 0;
+        for (std::size_t seen = 0; end < text.size(); ++end)
+            if (starts_character(text[end]) && seen++ == columns) break;
+        if (end == text.size()) break;
+        const std::size_t space = text.rfind(' ', end);
+        const std::size_t cut = space != std::string_view::npos && space > 0 ? space : end;
+        std::string_view line = text.substr(0, cut);
+        while (line.ends_with(' '))
+            line.remove_suffix(1);
+        lines.emplace_back(line);
+        text.remove_prefix(cut);
+        while (!text.empty() && text.front() == ' ')
+            text.remove_prefix(1);
+    }
+    if (!text.empty() || lines.empty()) lines.emplace_back(text);
+    return lines;
+}
 
 void OverlayState::start(int64_t now_ms) {
     std::lock_guard lock(mutex_);

@@ -48,6 +48,9 @@ struct DriveLamp {
     bool on = false;
 };
 
+// The text in lines of at most columns characters (UTF-8), broken at spaces where it can be.
+std::vector<std::string> wrap_text(std::string_view text, std::size_t columns);
+
 // A copy of what to draw at one moment.
 struct OverlayView {
     std::vector<std::string> messages; // oldest first

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <iostream>
 
 namespace kelvaron {
 namespace {
@@ -48,6 +49,15 @@ void write_file(const std::string& path, const void* data, std::size_t size) {
     if (!out) throw ScriptError("cannot write \"" + path + "\"");
 }
 
+void write_text(const std::string& path, const std::string& text) {
+    if (path != "-") return write_file(path, text.data(), text.size());
+    std::cout << text << std::flush;
+    if (!std::cout) {
+        std::cout.clear();
+        throw ScriptError("cannot write the text to standard output");
+    }
+}
+
 int quit_machine(Emulator& emulator) {
     if (emulator.ended()) return emulator.shutdown(EXIT_NORMAL);
     // Inside a panel the quit event waits for the panel to be left; the shutdown runs at once.
@@ -63,6 +73,8 @@ int quit_machine(Emulator& emulator) {
 void let_time_pass(ScriptContext& c, uint64_t milliseconds) {
     if (milliseconds > c.time_left_ms) throw ScriptError("the script's emulated time is used up");
     c.time_left_ms -= milliseconds;
+    // Time passes again from a stop of the debugger; a new stop ends the span early.
+    if (c.emulator.debugger().stopped()) c.emulator.debugger().go();
     if (const RunResult r = c.emulator.run_milliseconds(milliseconds); r.reason == StopReason::quit)
         throw MachineQuit{r.exit_code};
 }
@@ -90,6 +102,7 @@ ScriptCommands all_script_commands() {
     add_disk_commands(commands);
     add_serial_commands(commands);
     add_state_commands(commands);
+    add_debug_commands(commands);
     return commands;
 }
 

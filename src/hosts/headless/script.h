@@ -2,6 +2,8 @@
 // machine on the headless host.
 #pragma once
 
+#include "machine/emulator.h"
+
 #include <cstdint>
 #include <functional>
 #include <istream>
@@ -12,7 +14,6 @@
 
 namespace kelvaron {
 
-class Emulator;
 class HeadlessPlatform;
 
 constexpr int EXIT_SCRIPT_ERROR = 2;
@@ -39,6 +40,9 @@ struct ScriptContext {
     // Emulated time the rest of the script may still let pass; a command that asks for more
     // is an error.
     uint64_t time_left_ms = UINT64_MAX;
+    // The script's breakpoints and watchpoints so far (the debugger takes each set whole).
+    std::vector<BreakpointRequest> breakpoints = {};
+    std::vector<WatchRequest> watchpoints = {};
 };
 
 // The name ends at the first blank. Commands that take text (type, expect-text) get the rest
@@ -53,6 +57,7 @@ void add_input_commands(ScriptCommands& commands);
 void add_disk_commands(ScriptCommands& commands);
 void add_serial_commands(ScriptCommands& commands);
 void add_state_commands(ScriptCommands& commands);
+void add_debug_commands(ScriptCommands& commands);
 
 ScriptCommands all_script_commands();
 
@@ -80,5 +85,7 @@ void let_time_pass(ScriptContext& c, uint64_t milliseconds);
 uint64_t parse_unsigned(const std::string& text, const char* what);
 // Writes the whole file or throws ScriptError; a full disk is an error too.
 void write_file(const std::string& path, const void* data, std::size_t size);
+// The same for text; "-" is standard output.
+void write_text(const std::string& path, const std::string& text);
 
 } // namespace kelvaron

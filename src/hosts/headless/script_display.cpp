@@ -4,8 +4,6 @@
 
 #include "machine/emulator.h"
 
-#include <iostream>
-
 namespace kelvaron {
 namespace {
 
@@ -18,16 +16,7 @@ uint64_t emulated_milliseconds(const Emulator& emulator) {
 
 void add_display_commands(ScriptCommands& commands) {
     commands["text"] = [](ScriptContext& c, const std::string& argument) {
-        const std::string text = c.emulator.shown_text();
-        if (argument == "-") {
-            std::cout << text << std::flush;
-            if (!std::cout) {
-                std::cout.clear();
-                throw ScriptError("cannot write the text to standard output");
-            }
-            return;
-        }
-        write_file(argument, text.data(), text.size());
+        write_text(argument, c.emulator.shown_text());
     };
     commands["expect-text"] = [](ScriptContext& c, const std::string& argument) {
         if (argument.empty()) throw ScriptError("expect-text needs the text to look for");

@@ -36,10 +36,6 @@ void SdlOverlay::draw(SdlText& text, const SDL_Rect& picture, int64_t now_ms) {
     if (view.hint)
         boxed_line(text, *view.hint, picture.x + margin, picture.y + margin, scale, HINT_COLOUR);
 
-    int y = picture.y + picture.h - margin - line;
-    for (auto it = view.messages.rbegin(); it != view.messages.rend(); ++it, y -= line)
-        boxed_line(text, *it, picture.x + margin, y, scale, TEXT_COLOUR);
-
     lamp_rects_.clear();
     int x = picture.x + picture.w - margin;
     for (auto it = view.lamps.rbegin(); it != view.lamps.rend(); ++it) {
@@ -55,6 +51,17 @@ void SdlOverlay::draw(SdlText& text, const SDL_Rect& picture, int64_t now_ms) {
         text.draw(label, x + lamp + 6 * scale, rect.y + 2 * scale, scale, TEXT_COLOUR);
         lamp_rects_.emplace_back(rect, *it);
         x -= 2 * scale;
+    }
+
+    // The messages, newest at the bottom, each in as many lines as the room left of the
+    // lamps needs.
+    const int room = x - margin - (picture.x + margin) - 4 * scale;
+    const auto columns = static_cast<std::size_t>(std::max(1, room / (GLYPH_WIDTH * scale)));
+    int y = picture.y + picture.h - margin - line;
+    for (auto it = view.messages.rbegin(); it != view.messages.rend(); ++it) {
+        const std::vector<std::string> lines = wrap_text(*it, columns);
+        for (auto l = lines.rbegin(); l != lines.rend(); ++l, y -= line)
+            boxed_line(text, *l, picture.x + margin, y, scale, TEXT_COLOUR);
     }
 
     if (!view.help) return;

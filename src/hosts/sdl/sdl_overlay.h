@@ -1,6 +1,7 @@
 // Draws the overlay's state over the picture, in the window only (the frame, and with it every
 // screenshot, never holds it): the start hint at the top, the latest messages at the bottom
-// left, a lamp per drive at the bottom right (red while the motor runs), and the help list.
+// left (a long one in several lines), a lamp per drive at the bottom right (red while the
+// motor runs), and the help list.
 #pragma once
 
 #include "hosts/common/overlay_state.h"

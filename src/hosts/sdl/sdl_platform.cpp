@@ -6,6 +6,7 @@
 #include "hosts/common/window_title.h"
 #include "hosts/sdl/x11_errors.h"
 #include "hosts/serial/open_serial_device.h"
+#include "platform/cp437.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -46,7 +47,7 @@ std::string screenshot_name() {
 
 } // namespace
 
-SdlPlatform::SdlPlatform(const HostSettings& settings)
+SdlPlatform::SdlPlatform(const HostSettings& settings, bool dap)
     : settings_(settings), serial_(open_serial_device_or_exit(settings.serial)),
       emulator_(*this, config_of(settings), TimeBase::real_time),
       recents_(state_folder([](const char* name) { return std::getenv(name); })),
@@ -63,6 +64,55 @@ SdlPlatform::SdlPlatform(const HostSettings& settings)
     emulator_.set_paced(settings_.speed.has_value());
     emulator_.take_notifications();
     if (!settings_.state.empty()) emulator_.start_from_state(settings_.state);
+    dap_stdio_ = dap;
+    if (dap) {
+        debug_link_ = dap::Link::standard_streams();
+    } else if (settings_.debug_port) {
+        std::string error;
+        debug_link_ = dap::Link::tcp(*settings_.debug_port, error);
+        if (!debug_link_) write_stderr("KELVARON_DEBUG: " + error + "; no debugger.\n");
+    }
+    if (debug_link_) open_debugger();
+}
+
+void SdlPlatform::open_debugger() {
+    debug_adapter_ = std::make_unique<dap::Adapter>(
+        [this](std::string_view bytes) { debug_link_->write(bytes); });
+    debug_session_ = std::make_unique<dap::EmulatorSession>(
+        *debug_adapter_, [this](const dap::LaunchArguments& a) { return launch(a); },
+        [](Emulator& e) { return e.shutdown(EXIT_NORMAL); });
+}
+
+// The editor's launch (--dap) starts the machine; an attach (KELVARON_DEBUG) joins it.
+std::variant<Emulator*, std::string> SdlPlatform::launch(const dap::LaunchArguments& a) {
+    if (a.attach != !dap_stdio_)
+        return dap_stdio_ ? "kelvaron --dap starts its machine: launch, not attach"
+                          : "the window runs already: attach to it";
+    if (a.attach) return &emulator_;
+    if (!a.cwd.empty() && ::chdir(a.cwd.c_str()) != 0) return "cannot enter the folder " + a.cwd;
+    std::istringstream words(a.letters);
+    std::vector<std::string> letters;
+    for (std::string word; words >> word;)
+        letters.push_back(word);
+    if (const auto code = emulator_.start(Emulator::command_tail(letters)))
+        return "the machine ended at its start, with exit code " + std::to_string(*code);
+    // The drives have opened their images by now; the Apple boots once the banner has passed.
+    const std::string* disks[] = {&a.disk1, &a.disk2};
+    for (int drive = 0; drive < 2; ++drive)
+        if (!disks[drive]->empty())
+            if (const InsertResult r = emulator_.insert_disk(MAIN_DISK_SLOT, drive, *disks[drive]);
+                !r.ok)
+                return r.message;
+    return &emulator_;
+}
+
+void SdlPlatform::serve_debugger() {
+    if (!debug_link_) return;
+    // A new client of the TCP port: a session of its own.
+    if (debug_link_->fresh_client()) open_debugger();
+    const std::string bytes = debug_link_->take();
+    if (!bytes.empty()) debug_adapter_->receive(bytes, *debug_session_);
+    if (debug_link_->closed() && !debug_session_->over()) debug_session_->disconnect();
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -111,11 +161,28 @@ void SdlPlatform::display_lost(const char* what) {
 }
 
 int SdlPlatform::run_machine(const std::string& command_tail) {
-    if (const auto code = emulator_.start(command_tail)) return *code;
+    if (dap_stdio_) {
+        // The editor's launch starts the machine.
+        while (!debug_session_->emulator() && !debug_session_->over()) {
+            serve_debugger();
+            std::this_thread::sleep_for(MAX_SLEEP);
+        }
+    } else if (const auto code = emulator_.start(command_tail)) {
+        return *code;
+    }
     for (;;) {
         deliver_input();
         insert_dropped_images();
+        serve_debugger();
+        // A disconnect has run the shutdown; so has a start that failed.
+        if (emulator_.ended()) return emulator_.shutdown(EXIT_NORMAL);
+        // Until the editor's configuration is done, and at a stop, the machine waits.
+        if (debug_session_ && debug_session_->emulator() && !debug_session_->running()) {
+            std::this_thread::sleep_for(MAX_SLEEP);
+            continue;
+        }
         const RunResult result = emulator_.run_due(RUN_BUDGET_NS);
+        if (debug_session_) debug_session_->after_run(result);
         take_notifications();
         if (result.reason == StopReason::quit) return result.exit_code;
         if (emulator_.running() && !first_slice_) first_slice_ = Clock::now();
@@ -315,7 +382,11 @@ void SdlPlatform::write_statistics() {
 }
 
 void SdlPlatform::write_stdout(std::string_view cp437) {
-    write_process_stdout(cp437);
+    // With --dap, standard output carries the protocol alone.
+    if (dap_stdio_)
+        debug_adapter_->output("stdout", cp437_to_utf8(cp437));
+    else
+        write_process_stdout(cp437);
 }
 
 void SdlPlatform::write_stderr(std::string_view bytes) {

@@ -6,6 +6,9 @@
 // audio thread plays the speaker.
 #pragma once
 
+#include "hosts/common/dap/adapter.h"
+#include "hosts/common/dap/emulator_session.h"
+#include "hosts/common/dap/link.h"
 #include "hosts/common/disk_picker.h"
 #include "hosts/common/host_settings.h"
 #include "hosts/common/input_queue.h"
@@ -32,7 +35,8 @@ namespace kelvaron {
 
 class SdlPlatform : public PosixPlatform {
   public:
-    explicit SdlPlatform(const HostSettings& settings);
+    // dap: a debug adapter on standard input and output, whose launch starts the machine.
+    explicit SdlPlatform(const HostSettings& settings, bool dap = false);
     ~SdlPlatform() override;
 
     // Starts the machine with the command tail and serves the window until the program
@@ -73,6 +77,10 @@ class SdlPlatform : public PosixPlatform {
     // Emulation thread: a frame for the window when one is due.
     void produce_frame();
     void take_notifications();
+    // Emulation thread: the editor's requests since the last look.
+    void serve_debugger();
+    void open_debugger();
+    std::variant<Emulator*, std::string> launch(const dap::LaunchArguments& arguments);
     // A drop or the picker's choice, for the emulation thread.
     void queue_insert(int drive, std::string path);
     // The hint and the lamps once the Apple runs.
@@ -94,6 +102,12 @@ class SdlPlatform : public PosixPlatform {
     SdlWindow window_;
     SdlInput input_;
     SdlAudio audio_;
+
+    // The debug adapter (--dap, or KELVARON_DEBUG): emulation thread only, but for the link.
+    bool dap_stdio_ = false;
+    std::unique_ptr<dap::Link> debug_link_;
+    std::unique_ptr<dap::Adapter> debug_adapter_;
+    std::unique_ptr<dap::EmulatorSession> debug_session_;
 
     // Emulation thread only, but for the flag the audio reads.
     std::atomic<bool> paced_{true};

@@ -129,8 +129,9 @@ json capabilities() {
 
 using Handler = json (*)(const json& args, Session& session);
 
-json launch(const json& args, Session& session) {
+json start_session(const json& args, Session& session, bool attach) {
     LaunchArguments launch;
+    launch.attach = attach;
     launch.cwd = text_or_empty(args, "cwd");
     launch.letters = text_or_empty(args, "letters");
     launch.disk1 = text_or_empty(args, "disk1");
@@ -141,6 +142,14 @@ json launch(const json& args, Session& session) {
     if (const std::optional<Failure> failure = session.launch(launch))
         throw RequestFailed(*failure);
     return nullptr;
+}
+
+json launch(const json& args, Session& session) {
+    return start_session(args, session, false);
+}
+
+json attach(const json& args, Session& session) {
+    return start_session(args, session, true);
 }
 
 json set_breakpoints(const json& args, Session& session) {
@@ -389,6 +398,7 @@ json disconnect(const json&, Session& session) {
 
 const std::map<std::string, Handler, std::less<>> HANDLERS = {
     {"launch", launch},
+    {"attach", attach},
     {"setBreakpoints", set_breakpoints},
     {"setInstructionBreakpoints", set_instruction_breakpoints},
     {"setDataBreakpoints", set_data_breakpoints},
@@ -477,7 +487,7 @@ void Adapter::handle(const std::string& content, Session& session) {
     const bool ok = response["success"].get<bool>();
     send(std::move(response));
     // Configuration requests may come once the program and its symbols are loaded.
-    if (command == "launch" && ok) event("initialized");
+    if ((command == "launch" || command == "attach") && ok) event("initialized");
     if (command == "disconnect") open_ = false;
 }
 

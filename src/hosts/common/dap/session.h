@@ -25,6 +25,8 @@ struct LaunchArguments {
     std::string disk1, disk2;
     std::vector<std::string> symbols; // .dbg and .lbl files
     bool stop_on_entry = false;
+    // An attach request: the machine runs already; only the symbols and stopOnEntry count.
+    bool attach = false;
 };
 
 struct SourceBreakpointRequest {
