@@ -20,6 +20,10 @@ get_filename_component(KELVARON_HOST_TOOLS ${KELVARON_HOST_TOOLS} ABSOLUTE)
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
 
+# The page has no debugger and no bare processor: the dispatch loop is built without their
+# instantiations.
+add_compile_definitions(KELVARON_PLAIN_DISPATCH)
+
 add_subdirectory(firmware)
 add_subdirectory(src)
 
