@@ -9,9 +9,11 @@
 #   src/cards/, src/display/  never see src/shell/, src/panels/ or src/hosts/
 #   src/hosts/    sees src/machine/emulator.h, src/platform/ and src/hosts/ only
 #   SDL's headers are seen only from src/hosts/sdl/ (this rule covers tools/, tests/, bench/ too)
+#   emscripten's own headers (emscripten.h, emscripten/*.h) only from src/hosts/web/ (the same)
 #
-# Other headers outside src/ are not checked. A .d file written with -MMD leaves out headers
-# found in the system folders, so there SDL counts only when reached through -I.
+# Other headers outside src/ are not checked: the C and C++ libraries of emscripten's system
+# folder are everyone's. A .d file written with -MMD leaves out headers found in the system
+# folders, so there SDL and emscripten count only when reached through -I.
 #
 # Usage: scripts/check_layers.sh BUILD_DIR [SOURCE_DIR]   (after a build; SOURCE_DIR defaults
 # to this repository). Prints "layering: RULE: SOURCE -> HEADER" for each break and exits 1 if
@@ -71,7 +73,7 @@ if ! violations=$(records | awk -v build="$build" -v top="$top" -v top_physical=
     function under(path, folder) { return index(path, folder) == 1 }
     function report(rule, header) { print "layering: " rule ": " source " -> " header }
 
-    /^[^ ]/ { source = ""; expect_source = 1; seen_sdl = 0; next }
+    /^[^ ]/ { source = ""; expect_source = 1; seen_sdl = 0; seen_emscripten = 0; next }
     !/^ / { next }
     expect_source {
         expect_source = 0
@@ -91,6 +93,10 @@ if ! violations=$(records | awk -v build="$build" -v top="$top" -v top_physical=
             # The first SDL header stands for the rest it brings in.
             if (path ~ /\/SDL2?\// && !under(source, "src/hosts/sdl/") && !seen_sdl++)
                 report("SDL only in src/hosts/sdl/", path)
+            # Likewise the first emscripten header: the C library lies in the same folder.
+            if (path ~ /\/emscripten(\.h|\/[^\/]+)$/ && !under(source, "src/hosts/web/") &&
+                !seen_emscripten++)
+                report("emscripten only in src/hosts/web/", path)
             next
         }
         if (under(source, "src/cpu/")) {

@@ -4,8 +4,10 @@
 #                                our own firmware and demo disk, in the folder it is run from
 #   scripts/quickstart.sh test   installs the Debian packages, builds, and runs every test
 #                                (a normal build with the layering check on its dependencies
-#                                and every benchmark once, briefly, then AddressSanitizer +
-#                                UndefinedBehaviorSanitizer, then ThreadSanitizer), then every
+#                                and every benchmark once, briefly, the web build with the
+#                                same check and its tests in node and chromium, then
+#                                AddressSanitizer + UndefinedBehaviorSanitizer, then
+#                                ThreadSanitizer), then every
 #                                fuzz target for a minute (clang, libFuzzer, AddressSanitizer +
 #                                UndefinedBehaviorSanitizer)
 #   scripts/quickstart.sh web    installs the Debian packages, builds the native tools and the
@@ -74,9 +76,10 @@ test)
     scripts/check_layers.sh build
     ctest --test-dir build --output-on-failure -j "$jobs"
     scripts/run_benchmarks.sh build
-    # The page: its module in node and the page in Debian's chromium (npm packages from the
-    # lock file).
+    # The page: the layers of what its module was built from, its module in node and the page
+    # in Debian's chromium (npm packages from the lock file).
     build_web
+    scripts/check_layers.sh build-web
     (cd tests/web && npm ci --no-audit --no-fund && KELVARON_WEB_BUILD="$top/build-web/web" npm test)
     build build-asan -DKELVARON_SANITIZE=ON -DKELVARON_BENCH=OFF
     ctest --test-dir build-asan --output-on-failure -j "$jobs"

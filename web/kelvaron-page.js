@@ -29,6 +29,7 @@
 //   M._kv_copy_text() -> text              the Apple's text screen (Ctrl+Shift+C).
 //   M._kv_frame(time_ms) -> pointer        the picture, 640 x 400 RGBA bytes (alpha 255),
 //       time_ms setting the blink phase; valid until the next call.
+//   M._kv_frame_changed() -> 0/1           whether that picture differs from the one before.
 //   M._kv_audio(rate, max) -> count        the speaker's samples due since the last call, at
 //       rate samples a second, at most max (beyond that the sound starts afresh); float32
 //       at M._kv_audio_samples().
@@ -178,6 +179,7 @@ const page = {
   shown: ['', ''],  // the drives' images as last shown
   lastError: '',    // the last line of standard error
   running: false,
+  redraw: true,     // the canvas lost its picture (a restored context)
 };
 
 function say(line) {
@@ -442,27 +444,34 @@ function pollGamepad() {
 
 // --- what the page shows -----------------------------------------------------------------------
 
+// An unchanged picture is not drawn again while the canvas still shows it.
 function draw(context) {
   const M = page.M;
-  const pixels = new Uint8ClampedArray(M.HEAPU8.buffer, M._kv_frame(performance.now()),
-                                       WIDTH * HEIGHT * 4);
+  const pointer = M._kv_frame(performance.now());
+  if (!M._kv_frame_changed() && !page.redraw) return;
+  page.redraw = false;
+  const pixels = new Uint8ClampedArray(M.HEAPU8.buffer, pointer, WIDTH * HEIGHT * 4);
   context.putImageData(new ImageData(pixels, WIDTH, HEIGHT), 0, 0);
 }
 
+// Each frame; what is already shown is left alone, as any change to the page costs a new
+// layout of it.
 function showDrives() {
+  const set = (element, property, value) => {
+    if (element[property] !== value) element[property] = value;
+  };
   for (const drive of [0, 1]) {
     const group = document.querySelector(`[data-drive="${drive}"]`);
     const flags = page.M._kv_disk_flags(drive);
     page.shown[drive] = diskImage(drive);
     const name = baseName(page.shown[drive]);
     const label = name ? name + (flags & WRITE_PROTECTED ? ' [locked]' : '') : 'empty';
-    const nameField = group.querySelector('.drive-name');
-    if (nameField.textContent !== label) nameField.textContent = label;
+    set(group.querySelector('.drive-name'), 'textContent', label);
     group.querySelector('.led').classList.toggle('on', (flags & MOTOR_ON) !== 0);
-    group.querySelector('[data-action=download]').disabled = !name;
+    set(group.querySelector('[data-action=download]'), 'disabled', !name);
   }
-  document.getElementById('speed').textContent = page.M._kv_paced() ? 'Unpaced' : 'Paced';
-  document.getElementById('download-state').disabled = !exists(STATE_PATH);
+  set(document.getElementById('speed'), 'textContent', page.M._kv_paced() ? 'Unpaced' : 'Paced');
+  set(document.getElementById('download-state'), 'disabled', !exists(STATE_PATH));
 }
 
 // Written images are kept when their drive's motor stops (the track is in the file then).
@@ -639,6 +648,7 @@ async function main() {
   }
   page.running = true;
   page.canvas.focus();
+  page.canvas.addEventListener('contextrestored', () => (page.redraw = true));
   frame(page.canvas.getContext('2d', { alpha: false }));
 }
 

@@ -2,9 +2,9 @@
 
 #include "machine/machine.h"
 #include "machine/start_errors.h"
+#include "platform/file_names.h"
 #include "platform/platform.h"
 
-#include <filesystem>
 #include <string>
 
 namespace kelvaron {
@@ -13,15 +13,11 @@ namespace {
 // After the numbered message of a missing ROM file: where it was looked for, and how to start
 // on the project's own firmware instead.
 uint8_t missing_rom(Machine& m, const char* name, uint8_t code) {
-    std::error_code error;
     const std::string& folder = m.config.rom_folder;
-    std::filesystem::path looked_in =
-        std::filesystem::absolute(folder.empty() ? "." : folder, error).lexically_normal();
-    if (!looked_in.has_filename() && looked_in.has_relative_path())
-        looked_in = looked_in.parent_path();
-    m.run.start_error_hint = std::string("No ") + name + " in " + looked_in.string() +
-                             "; to start on Kelvaron's own firmware: KELVARON_ROMS=" +
-                             KELVARON_FIRMWARE_FOLDER + " kelvaron, or kelvaron-demo";
+    m.run.start_error_hint =
+        std::string("No ") + name + " in " + absolute_name(folder.empty() ? "." : folder) +
+        "; to start on Kelvaron's own firmware: KELVARON_ROMS=" + KELVARON_FIRMWARE_FOLDER +
+        " kelvaron, or kelvaron-demo";
     return code;
 }
 

@@ -15,4 +15,8 @@ std::string name_in_any_case(const std::string& name);
 // reason), for the one line a failed open writes; empty when it can.
 std::string why_not_opened(const std::string& name);
 
+// The name from the root, relative ones from the current folder, with no "." or ".." parts and
+// no final slash; links are not followed. The name unchanged when the current folder is gone.
+std::string absolute_name(const std::string& name);
+
 } // namespace kelvaron

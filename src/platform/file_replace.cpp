@@ -2,33 +2,37 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
-#include <filesystem>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelvaron {
 namespace {
 
-namespace fs = std::filesystem;
-
 // As many links in a row as the kernel follows before it gives up with ELOOP.
 constexpr int LINK_LIMIT = 40;
+
+// What a name in the same folder as the given one starts with: "" in the current folder.
+std::string folder_prefix(const std::string& name) {
+    const std::size_t slash = name.find_last_of('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
 
 // The name that the links starting at name end on; it may not exist yet (a dangling link
 // leads to the file that writing through it would create). False with errno set when the
 // links go round.
-bool follow_links(fs::path& path) {
+bool follow_links(std::string& path) {
     for (int followed = 0; followed < LINK_LIMIT; ++followed) {
-        std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(path, error))) return true;
-        const fs::path target = fs::read_symlink(path, error);
-        if (error) {
-            errno = error.value();
-            return false;
-        }
-        path = target.is_absolute() ? target : path.parent_path() / target;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+        if (length < 0) return false;
+        const std::string leads_to(target, static_cast<std::size_t>(length));
+        path = leads_to.starts_with('/') ? leads_to : folder_prefix(path) + leads_to;
     }
     errno = ELOOP;
     return false;
@@ -36,13 +40,12 @@ bool follow_links(fs::path& path) {
 
 // A new file in the folder under a short name of its own, so that a target name near the
 // length limit still has room; the umask applies to its mode as to any new file.
-int create_beside(const fs::path& target, std::string& temporary) {
+int create_beside(const std::string& target, std::string& temporary) {
     static std::atomic<unsigned> serial{0};
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string folder = folder_prefix(target);
     for (;;) {
-        temporary =
-            (folder / (".kelvaron-" + std::to_string(::getpid()) + "-" + std::to_string(serial++)))
-                .string();
+        temporary = folder;
+        temporary += ".kelvaron-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
         const int handle =
             ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         // A name left over by an earlier process with the same number: the next one.
@@ -68,7 +71,7 @@ ReplaceOutcome failure() {
 
 ReplaceOutcome replace_file(const std::string& name, const void* data, std::size_t size,
                             ExistingFile existing) {
-    fs::path target(name);
+    std::string target = name;
     if (!follow_links(target)) return failure();
     struct stat old {};
     const bool present = ::stat(target.c_str(), &old) == 0;

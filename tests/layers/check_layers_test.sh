@@ -36,13 +36,18 @@ mkdir -p "$tree"
 cat >"$tree/CMakeLists.txt" <<'EOF'
 cmake_minimum_required(VERSION 3.20)
 project(mini CXX)
-include_directories(src sdl/SDL2)
+include_directories(src sdl/SDL2 emscripten/sysroot/include)
 file(GLOB_RECURSE sources CONFIGURE_DEPENDS src/*.cpp tools/*.cpp)
 add_library(mini STATIC ${sources})
 EOF
 # Stands in for the system's SDL, found the way pkg-config's flags find it.
 put sdl/SDL2/SDL.h '#pragma once'
-put src/bus/bus.h '#pragma once'
+# Stands in for emscripten's system folder: its own header, and the C library beside it that
+# every source sees.
+put emscripten/sysroot/include/emscripten.h '#pragma once' '#include <emscripten/em_macros.h>'
+put emscripten/sysroot/include/emscripten/em_macros.h '#pragma once'
+put emscripten/sysroot/include/libc.h '#pragma once'
+put src/bus/bus.h '#pragma once' '#include <libc.h>'
 put src/bus/bus.cpp '#include "bus/bus.h"'
 put src/cpu/cpu.h '#pragma once' '#include "bus/bus.h"'
 put src/debug/debugger.h '#pragma once'
@@ -60,6 +65,8 @@ put src/platform/platform.h '#pragma once'
 put src/hosts/sdl/window.h '#pragma once' '#include "platform/platform.h"'
 put src/hosts/sdl/window.cpp '#include "hosts/sdl/window.h"' '#include <SDL.h>' \
     '#include "machine/emulator.h"'
+put src/hosts/web/page.cpp '#include "platform/platform.h"' '#include <emscripten.h>' \
+    '#include "machine/emulator.h"'
 put src/hosts/headless/host.cpp '#include "hosts/sdl/window.h"' '#include "machine/emulator.h"'
 put tools/main.cpp '#include "hosts/sdl/window.h"' '#include "machine/machine.h"'
 
@@ -75,6 +82,7 @@ bus="src/bus/ sees src/bus/ only"
 cards="src/cards/ and src/display/ never see src/shell/, src/panels/ or src/hosts/"
 hosts="src/hosts/ sees src/machine/emulator.h, src/platform/ and src/hosts/ only"
 sdl="SDL only in src/hosts/sdl/"
+emscripten="emscripten only in src/hosts/web/"
 # file | planted line | a line the check must print
 cases=(
     "src/cpu/cpu.cpp|#include <display/display.h>|$cpu: src/cpu/cpu.cpp -> src/display/display.h"
@@ -89,6 +97,8 @@ cases=(
     "src/hosts/sdl/window.h|#include \"../../cpu/cpu.h\"|$hosts: src/hosts/sdl/window.cpp -> src/cpu/cpu.h"
     "src/display/display.cpp|#include <SDL.h>|$sdl: src/display/display.cpp -> $tree/sdl/SDL2/SDL.h"
     "tools/main.cpp|#include <SDL.h>|$sdl: tools/main.cpp -> $tree/sdl/SDL2/SDL.h"
+    "src/display/display.cpp|#include <emscripten.h>|$emscripten: src/display/display.cpp -> $tree/emscripten/sysroot/include/emscripten.h"
+    "src/platform/platform.h|#include <emscripten/em_macros.h>|$emscripten: tools/main.cpp -> $tree/emscripten/sysroot/include/emscripten/em_macros.h"
 )
 for case in "${cases[@]}"; do
     IFS='|' read -r file line expected <<<"$case"

@@ -1,6 +1,7 @@
 // The module in node, on emulated time: our firmware boots the demo disk to its menu, keys and
-// pasted text reach the program, the demo's disk test writes its image, and the screen is the
-// one kelvaron-headless shows after the same keys.
+// pasted text reach the program, a picture is reported changed only when it is, the demo's
+// disk test writes its image, and the screen is the one kelvaron-headless shows after the same
+// keys.
 'use strict';
 
 const assert = require('node:assert');
@@ -40,6 +41,21 @@ test('keys and pasted text reach the program', { skip }, async () => {
   machine.waitForText('PRESS 1-9');
   machine.paste('1');
   machine.waitForText('INVERSE AND FLASHING TEXT');
+});
+
+test('a picture is reported changed only when it differs from the one before', { skip },
+     async () => {
+  const machine = await demoMenu();
+  const changed = (ms) => {
+    machine.M._kv_frame(ms);
+    return machine.M._kv_frame_changed();
+  };
+  assert.strictEqual(changed(0), 1, 'the first picture');
+  assert.strictEqual(changed(0), 0, 'the same picture again');
+  machine.key('Digit7');
+  machine.waitForText('KEYBOARD ECHO');
+  assert.strictEqual(changed(0), 1, 'after the screen changed');
+  assert.strictEqual(changed(0), 0);
 });
 
 test('the demo disk test writes its image', { skip }, async () => {

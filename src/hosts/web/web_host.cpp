@@ -24,7 +24,9 @@ struct Host {
     std::unique_ptr<Emulator> emulator;
     int exit_code = NOT_ENDED;
     Frame frame;
-    std::vector<uint8_t> rgba = std::vector<uint8_t>(Frame::WIDTH * Frame::HEIGHT * 4);
+    // The picture as the canvas takes it: R, G, B, A bytes, each pixel one little-endian word.
+    std::vector<uint32_t> rgba = std::vector<uint32_t>(Frame::WIDTH * Frame::HEIGHT);
+    bool frame_changed = false;
 };
 
 Host& host() {
@@ -161,14 +163,20 @@ EMSCRIPTEN_KEEPALIVE const char* kv_copy_text() {
 EMSCRIPTEN_KEEPALIVE const uint8_t* kv_frame(double time_ms) {
     Host& h = host();
     emulator().scan_out(h.frame, static_cast<uint64_t>(time_ms));
-    uint8_t* out = h.rgba.data();
+    uint32_t changed = 0;
+    uint32_t* out = h.rgba.data();
     for (const uint32_t pixel : h.frame.pixels) {
-        *out++ = static_cast<uint8_t>(pixel >> 16);
-        *out++ = static_cast<uint8_t>(pixel >> 8);
-        *out++ = static_cast<uint8_t>(pixel);
-        *out++ = 0xFF;
+        const uint32_t rgba =
+            0xFF000000u | (pixel & 0xFFu) << 16 | (pixel & 0xFF00u) | (pixel >> 16 & 0xFFu);
+        changed |= *out ^ rgba;
+        *out++ = rgba;
     }
-    return h.rgba.data();
+    h.frame_changed = changed != 0;
+    return reinterpret_cast<const uint8_t*>(h.rgba.data());
+}
+
+EMSCRIPTEN_KEEPALIVE int kv_frame_changed() {
+    return host().frame_changed;
 }
 
 EMSCRIPTEN_KEEPALIVE int kv_audio(int rate, int max_samples) {
