@@ -203,6 +203,13 @@ InsertResult Emulator::insert_disk(int slot, int drive, const std::string& path)
     return {true, text};
 }
 
+void Emulator::eject_disk(int slot, int drive) {
+    DiskState* disk =
+        slot >= 0 && slot < SLOT_COUNT ? card_in<DiskState>(*machine_, slot) : nullptr;
+    if (!disk || drive < 0 || drive >= DRIVE_COUNT) return;
+    change_image(*machine_, *disk, drive, "");
+}
+
 std::vector<DriveView> Emulator::drives() const {
     std::vector<DriveView> views;
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {

@@ -320,6 +320,8 @@ class Emulator {
     static std::string image_problem(const std::string& path);
     // True when the name has one of the image extensions.
     static bool is_image_name(const std::string& name);
+    // Takes the disk out: its last writes go back to the image first.
+    void eject_disk(int slot, int drive);
     std::vector<DriveView> drives() const;
     // Disk speed as item 5 of the control panel sets it.
     void set_disk_slow(bool slow);

@@ -105,6 +105,9 @@ TEST(ImageRefusal, EveryWayInSaysTheSameAndKeepsTheDrive) {
         EXPECT_STREQ(main_disk(m).controller.drives[0].image_name.data(), "AADisk6.dsk");
         EXPECT_NE(main_disk(m).controller.drives[0].status & DS_DISK_PRESENT, 0);
     }
+    emulator.eject_disk(6, 0);
+    EXPECT_EQ(main_disk(m).controller.drives[0].status & DS_DISK_PRESENT, 0);
+    EXPECT_EQ(emulator.drives()[0].image, "");
     disk_close_all(m);
 }
 
