@@ -10,18 +10,10 @@
 #include "cpu/debug_hooks.h"
 
 namespace kelvaron {
-namespace {
 
 // KELVARON_PLAIN_DISPATCH builds a processor without the debugger's checked loops and the bare
-// processor's self-loop stop (the web build, which has neither): six of the eight
-// instantiations of the loop, and most of the module's code.
-#ifdef KELVARON_PLAIN_DISPATCH
-constexpr bool ALL_LOOPS = false;
-#else
-constexpr bool ALL_LOOPS = true;
-#endif
-
-} // namespace
+// processor's self-loop stop (the web build, which has neither, and the fuzzing build): two of
+// the eight instantiations of the loop, and most of the processor's code.
 
 void reset(ProcessorState& cpu, const uint8_t* memory_image) {
     cpu.a = cpu.x = cpu.y = 0;
@@ -34,10 +26,14 @@ void reset(ProcessorState& cpu, const uint8_t* memory_image) {
 SliceEnd run_slice(const Processor& p, uint64_t cycle_deadline) {
     p.state.self_loop_reached = false;
     const bool disk_slow = p.bus.disk_timing != nullptr && p.bus.disk_timing->disk_speed_slow;
-    const bool self_loops = ALL_LOOPS && p.state.stop_at_self_loop;
     SliceEnd end;
+#ifdef KELVARON_PLAIN_DISPATCH
+    end = disk_slow ? interpret<true, false, DebugChecks::none>(p, cycle_deadline)
+                    : interpret<false, false, DebugChecks::none>(p, cycle_deadline);
+#else
+    const bool self_loops = p.state.stop_at_self_loop;
     // The bare processor's self-loops and the debugger never meet: only a machine has one.
-    if (ALL_LOOPS && p.debug != nullptr && debug::needs_checks(*p.debug)) {
+    if (p.debug != nullptr && debug::needs_checks(*p.debug)) {
         // Data accesses are looked at only while a watchpoint is set (or a hit still waits).
         if (!p.debug->watchpoints.empty() || p.debug->noted_count != 0)
             end = disk_slow ? interpret<true, false, DebugChecks::instructions_and_accesses>(
@@ -54,6 +50,7 @@ SliceEnd run_slice(const Processor& p, uint64_t cycle_deadline) {
                   : (self_loops ? interpret<false, true, DebugChecks::none>(p, cycle_deadline)
                                 : interpret<false, false, DebugChecks::none>(p, cycle_deadline));
     }
+#endif
     if (p.state.self_loop_reached) return SliceEnd::self_loop;
     return end;
 }

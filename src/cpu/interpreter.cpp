@@ -380,6 +380,7 @@ debug_look:
 
 template SliceEnd interpret<false, false, DebugChecks::none>(const Processor&, uint64_t);
 template SliceEnd interpret<true, false, DebugChecks::none>(const Processor&, uint64_t);
+#ifndef KELVARON_PLAIN_DISPATCH
 template SliceEnd interpret<false, true, DebugChecks::none>(const Processor&, uint64_t);
 template SliceEnd interpret<true, true, DebugChecks::none>(const Processor&, uint64_t);
 template SliceEnd interpret<false, false, DebugChecks::instructions>(const Processor&, uint64_t);
@@ -388,5 +389,6 @@ template SliceEnd interpret<false, false, DebugChecks::instructions_and_accesses
                                                                                   uint64_t);
 template SliceEnd interpret<true, false, DebugChecks::instructions_and_accesses>(const Processor&,
                                                                                  uint64_t);
+#endif
 
 } // namespace kelvaron
