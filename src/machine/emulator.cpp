@@ -39,12 +39,6 @@ uint8_t paste_code(unsigned char c) {
     return 0;
 }
 
-std::string drive_words(int slot, int drive) {
-    const std::string number = std::to_string(drive + 1);
-    if (slot == DISK_SLOT) return "Drive " + number;
-    return "Slot " + std::to_string(slot) + " drive " + number;
-}
-
 std::string file_name(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);

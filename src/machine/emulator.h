@@ -30,6 +30,9 @@ constexpr int EXIT_FATAL_ERROR = 1;
 // The Apple ][+'s average processor clock: emulated cycles in one second.
 constexpr uint64_t APPLE_CYCLES_PER_SECOND = 1020484;
 
+// The slot of the Disk II whose drives the settings, the control panel and the window speak of.
+constexpr int MAIN_DISK_SLOT = 6;
+
 // The cards a slot can hold.
 enum class Card : uint8_t { empty, language_card, super_serial_card, disk_ii };
 

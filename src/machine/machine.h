@@ -66,7 +66,7 @@ template <class State> const State* card_in(const Machine& m, int slot) {
 }
 
 // The Disk II the control panel, the window title and the drive settings speak of.
-constexpr int DISK_SLOT = 6;
+constexpr int DISK_SLOT = MAIN_DISK_SLOT;
 // The Disk II in DISK_SLOT; every configuration a host makes has one there.
 DiskState& main_disk(Machine& m);
 const DiskState& main_disk(const Machine& m);

@@ -40,13 +40,6 @@ void leave_empty(DiskDrive& d) {
     d.file = NO_FILE;
 }
 
-// "Drive 1" of the main controller, "Slot 5 drive 1" of another.
-std::string drive_words(int slot, int drive) {
-    const std::string number = std::to_string(drive + 1);
-    if (slot == DISK_SLOT) return "Drive " + number;
-    return "Slot " + std::to_string(slot) + " drive " + number;
-}
-
 } // namespace
 
 std::string prepare_drives_for_saving(Machine& m, DiskState& disk,

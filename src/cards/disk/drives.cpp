@@ -193,6 +193,12 @@ void write_back_track(Machine& m, DiskState& disk, int drive) {
     write_track_bytes(m, disk, drive);
 }
 
+std::string drive_words(int slot, int drive) {
+    const std::string number = std::to_string(drive + 1);
+    if (slot == DISK_SLOT) return "Drive " + number;
+    return "Slot " + std::to_string(slot) + " drive " + number;
+}
+
 void disk_close_all(Machine& m) {
     for (CardState& state : m.cards)
         if (DiskState* disk = std::get_if<DiskState>(&state))

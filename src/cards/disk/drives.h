@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kelvaron {
@@ -25,6 +26,9 @@ void set_image_name(Machine& m, DiskState& disk, int drive);
 
 void load_track(Machine& m, DiskState& disk, int drive);
 void write_back_track(Machine& m, DiskState& disk, int drive);
+
+// "Drive 1" of the main controller, "Slot 5 drive 1" of another, as messages name a drive.
+std::string drive_words(int slot, int drive);
 
 // Closes the images of every Disk II, drive 1 before drive 2; nothing for a controller that
 // never started.

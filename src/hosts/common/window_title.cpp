@@ -5,7 +5,6 @@
 namespace kelvaron {
 
 std::string window_title(const Emulator& emulator) {
-    constexpr int MAIN_DISK_SLOT = 6;
     std::string title = "Kelvaron - ";
     for (const DriveView& d : emulator.drives()) {
         if (d.slot != MAIN_DISK_SLOT) continue;

@@ -7,7 +7,6 @@
 namespace kelvaron {
 namespace {
 
-constexpr int MAIN_DISK_SLOT = 6;
 
 } // namespace
 

@@ -23,7 +23,6 @@ constexpr auto TITLE_PERIOD = std::chrono::milliseconds(250);
 // the longest sleep between two looks.
 constexpr int64_t RUN_BUDGET_NS = 4'000'000;
 constexpr auto MAX_SLEEP = std::chrono::milliseconds(2);
-constexpr int MAIN_DISK_SLOT = 6;
 constexpr char DEFAULT_STATE_FILE[] = "kelvaron-state.kvs";
 constexpr int FRAME_MS = 16;
 constexpr int NO_WINDOW_WAIT_MS = 5;

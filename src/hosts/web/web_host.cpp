@@ -14,7 +14,6 @@ namespace {
 using namespace kelvaron;
 
 // The page's two drives are slot 6's, as in the default configuration.
-constexpr int PAGE_DISK_SLOT = 6;
 constexpr int NOT_ENDED = -1;
 constexpr int WRITE_PROTECTED = 1;
 constexpr int MOTOR_ON = 2;
@@ -50,7 +49,7 @@ const char* kept(std::string& slot, std::string text) {
 
 DriveView drive_view(int drive) {
     for (const DriveView& view : emulator().drives())
-        if (view.slot == PAGE_DISK_SLOT && view.drive == drive) return view;
+        if (view.slot == MAIN_DISK_SLOT && view.drive == drive) return view;
     return {};
 }
 
@@ -129,7 +128,7 @@ EMSCRIPTEN_KEEPALIVE int kv_paced() {
 }
 
 EMSCRIPTEN_KEEPALIVE int kv_insert_disk(int drive, const char* path) {
-    return emulator().insert_disk(PAGE_DISK_SLOT, drive, path).ok ? 1 : 0;
+    return emulator().insert_disk(MAIN_DISK_SLOT, drive, path).ok ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kv_disk_image(int drive) {
