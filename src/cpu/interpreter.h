@@ -18,8 +18,16 @@ enum class DebugChecks : uint8_t {
     instructions_and_accesses,
 };
 
+// Each loop starts on a page of its own, so that its layout does not depend on what the
+// linker puts before it (cpu/dispatch_loop.h).
+#if defined(__GNUC__) && !defined(__wasm__)
+#define KELVARON_PAGE_ALIGNED __attribute__((aligned(4096)))
+#else
+#define KELVARON_PAGE_ALIGNED
+#endif
+
 template <bool DiskSlow, bool SelfLoops, DebugChecks Checks>
-SliceEnd interpret(const Processor& p, uint64_t deadline);
+KELVARON_PAGE_ALIGNED SliceEnd interpret(const Processor& p, uint64_t deadline);
 
 extern template SliceEnd interpret<false, false, DebugChecks::none>(const Processor&, uint64_t);
 extern template SliceEnd interpret<true, false, DebugChecks::none>(const Processor&, uint64_t);
