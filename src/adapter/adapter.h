@@ -53,6 +53,8 @@ struct AdapterRegisters {
     uint8_t map_mask = 0;
     uint8_t read_map = 0;
     uint8_t miscellaneous = 0;
+
+    bool operator==(const AdapterRegisters&) const = default;
 };
 
 constexpr std::size_t ADAPTER_MEMORY_SIZE = 4 * PLANE_SIZE;

@@ -1,5 +1,6 @@
 #include "machine/emulator.h"
 
+#include "adapter/picture_inputs.h"
 #include "adapter/scan_out.h"
 #include "adapter/screen_text.h"
 #include "adapter/screenshot.h"
@@ -68,12 +69,14 @@ void report_motors(Machine& m) {
 
 Emulator::Emulator(Platform& platform, const MachineConfig& config, TimeBase time_base)
     : owned_(std::make_unique<Machine>(platform, config)), machine_(owned_.get()),
-      debugger_(std::make_unique<Debugger>(*machine_)) {
+      debugger_(std::make_unique<Debugger>(*machine_)),
+      shown_picture_(std::make_unique<PictureInputs>()) {
     machine_->run.time_base = time_base;
 }
 
 Emulator::Emulator(Machine& machine)
-    : machine_(&machine), debugger_(std::make_unique<Debugger>(machine)) {}
+    : machine_(&machine), debugger_(std::make_unique<Debugger>(machine)),
+      shown_picture_(std::make_unique<PictureInputs>()) {}
 
 Emulator::~Emulator() = default;
 
@@ -256,6 +259,13 @@ std::string Emulator::copy_text() const {
 void Emulator::scan_out(Frame& frame, uint64_t time_ms) const {
     service_display_requests(*machine_);
     kelvaron::scan_out(machine_->adapter, time_ms, frame);
+}
+
+bool Emulator::scan_out_if_changed(Frame& frame, uint64_t time_ms) {
+    service_display_requests(*machine_);
+    if (!shown_picture_->changed(machine_->adapter, time_ms)) return false;
+    kelvaron::scan_out(machine_->adapter, time_ms, frame);
+    return true;
 }
 
 bool Emulator::write_screenshot(const Frame& frame, const std::string& path) {

@@ -22,6 +22,7 @@ namespace kelvaron {
 
 class Platform;
 struct Machine;
+class PictureInputs;
 
 constexpr int EXIT_NORMAL = 0;
 // A fatal start-up error, no display, or a disk image that could not be written back.
@@ -340,6 +341,9 @@ class Emulator {
     std::string copy_text() const;
     // The picture into the host's buffer; time_ms sets the blink phase.
     void scan_out(Frame& frame, uint64_t time_ms) const;
+    // The same, only when the picture differs from the one this call scanned out last: false
+    // leaves frame as it is, for a host that shows frames as they come.
+    bool scan_out_if_changed(Frame& frame, uint64_t time_ms);
     // The frame as a PNG (native builds); the screenshot of a host's key notifies.
     bool write_screenshot(const Frame& frame, const std::string& path);
     static bool write_png(const Frame& frame, const std::string& path);
@@ -375,6 +379,7 @@ class Emulator {
     std::unique_ptr<Machine> owned_;
     Machine* machine_;
     std::unique_ptr<Debugger> debugger_;
+    std::unique_ptr<PictureInputs> shown_picture_;
 };
 
 } // namespace kelvaron

@@ -1,4 +1,5 @@
 // The adapter model: mode sets, the EGA information call, the memory window and the scan-out.
+#include "adapter/picture_inputs.h"
 #include "adapter/scan_out.h"
 #include "adapter/screen_text.h"
 #include "adapter/screenshot.h"
@@ -12,6 +13,26 @@ namespace {
 
 uint32_t pixel(const Frame& frame, int x, int y) {
     return frame.pixels[static_cast<std::size_t>(y * Frame::WIDTH + x)];
+}
+
+// The window skips a scan-out while nothing it is made of has changed: every input counts,
+// the planes written directly (as the Apple's display stores do) included.
+TEST(PictureInputs, ChangedOnlyWhenWhatThePictureIsMadeOfChanges) {
+    Adapter adapter(AdapterChoice::ega);
+    adapter.bios_set_mode(0x03);
+    PictureInputs inputs;
+    EXPECT_TRUE(inputs.changed(adapter, 0));
+    EXPECT_FALSE(inputs.changed(adapter, 0));
+    EXPECT_FALSE(inputs.changed(adapter, BLINK_HALF_PERIOD_MS - 1));
+    EXPECT_TRUE(inputs.changed(adapter, BLINK_HALF_PERIOD_MS));
+    adapter.write(CGA_MEMORY, 'A');
+    EXPECT_TRUE(inputs.changed(adapter, BLINK_HALF_PERIOD_MS));
+    EXPECT_FALSE(inputs.changed(adapter, BLINK_HALF_PERIOD_MS));
+    adapter.plane(1)[0x10] = 0x1F;
+    EXPECT_TRUE(inputs.changed(adapter, BLINK_HALF_PERIOD_MS));
+    adapter.write_crtc(0x0C, 0x01);
+    EXPECT_TRUE(inputs.changed(adapter, BLINK_HALF_PERIOD_MS));
+    EXPECT_FALSE(inputs.changed(adapter, BLINK_HALF_PERIOD_MS));
 }
 
 TEST(AdapterModel, ModeSetClearsUnlessBit7IsSet) {

@@ -259,7 +259,9 @@ void SdlPlatform::present_latest_frame() {
     {
         std::lock_guard lock(frame_mutex_);
         if (ready_sequence_ != presented_sequence_) {
-            std::swap(front_frame_, ready_frame_);
+            // A copy, not a swap: the ready frame stays the latest picture for a screenshot,
+            // as a picture that stands still is not handed over again.
+            front_frame_.pixels = ready_frame_.pixels;
             presented_sequence_ = ready_sequence_;
             fresh = true;
         }
@@ -323,7 +325,8 @@ void SdlPlatform::produce_frame() {
     frame_due_ = now + FRAME_PERIOD;
     const auto time_ms = static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
-    emulator_.scan_out(back_frame_, time_ms);
+    // A picture that stands still is neither scanned out nor handed over again.
+    if (!emulator_.scan_out_if_changed(back_frame_, time_ms)) return;
     std::lock_guard lock(frame_mutex_);
     std::swap(back_frame_, ready_frame_);
     ++ready_sequence_;

@@ -39,6 +39,10 @@ bool SdlWindow::open() {
 }
 
 bool SdlWindow::try_open() {
+    // Mesa's software rasterizer, the renderer where there is no GPU (virtual machines, CI),
+    // starts a thread per core and wakes them all for every frame: for our small picture that
+    // costs several times the drawing. One thread draws it; the user's own setting stays.
+    SDL_setenv("LP_NUM_THREADS", "1", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // Without a display SDL falls back to drivers that show nothing; only a user who asks
     // for one by name gets it.
@@ -151,10 +155,19 @@ void SdlWindow::draw_picture(const SDL_Rect& rect) {
                        SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
     const int across = std::max(1, rect.w / Frame::WIDTH);
     const int down = std::max(1, rect.h / Frame::HEIGHT);
-    if (!sharp) {
+    // At a single row and column per pixel the enlarged copy would be the picture itself: one
+    // smooth pass from the picture does the same with one pass less, a third of the cost of a
+    // frame on a renderer without a GPU.
+    const bool one_to_one =
+        across == 1 && down == 1 && settings_.filter != PictureFilter::scanlines;
+    if (!sharp || one_to_one) {
+        SDL_SetTextureScaleMode(texture_, sharp || settings_.filter == PictureFilter::smooth
+                                              ? SDL_ScaleModeLinear
+                                              : SDL_ScaleModeNearest);
         SDL_RenderCopy(renderer_, texture_, nullptr, &rect);
         return;
     }
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     const int width = Frame::WIDTH * across;
     const int height = Frame::HEIGHT * down;
     if (!enlarged_ || enlarged_width_ != width || enlarged_height_ != height) {
