@@ -1,7 +1,8 @@
 #!/bin/sh
 # The headless demo tour, unpaced: every page of our demo disk three times (the keys of its
 # menu, each page's own wait, Esc back to the menu), then ten emulated minutes at the menu's
-# keyboard poll. Prints the wall time of each part; the first includes the start-up.
+# keyboard poll. Prints the best wall time of five runs of each, and of a run that only starts
+# and shuts down, which the others include.
 # Usage: bench/demo_tour.sh [BUILD_DIR]   (the build must have tools/kelvaron-headless and
 # the firmware)
 set -eu
@@ -31,12 +32,23 @@ cp "$build/firmware/demo.dsk" "$work/AADisk6.dsk"
     echo "quit"
 } >"$work/tour.txt"
 printf 'wait 12000\nwait 600000\nquit\n' >"$work/idle.txt"
+echo "quit" >"$work/start.txt"
 
-run() {
-    start=$(date +%s%N)
-    (cd "$work" && "$build/tools/kelvaron-headless" --script "$1" I >/dev/null 2>&1)
-    end=$(date +%s%N)
-    echo "$2: $(((end - start) / 1000000)) ms"
+# best SCRIPT: the shortest of five runs' wall times, in microseconds.
+best() {
+    shortest=
+    for attempt in 1 2 3 4 5; do
+        start=$(date +%s%N)
+        (cd "$work" && "$build/tools/kelvaron-headless" --script "$1" I >/dev/null 2>&1)
+        end=$(date +%s%N)
+        took=$(((end - start) / 1000))
+        if [ -z "$shortest" ] || [ "$took" -lt "$shortest" ]; then shortest=$took; fi
+    done
+    echo "$shortest"
 }
-run tour.txt "demo tour, every page three times"
-run idle.txt "ten emulated minutes at the menu"
+start_up=$(best start.txt)
+tour=$(best tour.txt)
+idle=$(best idle.txt)
+echo "start-up and shutdown alone: $start_up us"
+echo "demo tour, every page three times: $tour us ($((tour - start_up)) us beyond the start-up)"
+echo "ten emulated minutes at the menu: $idle us ($((idle - start_up)) us beyond the start-up)"

@@ -22,10 +22,10 @@
 #include "bus/memory.h"
 #include "bus/page_map.h"
 #include "cpu/alu.h"
+#include "cpu/debug_hooks.h"
 #include "cpu/inline.h"
 #include "cpu/poll_loops.h"
 #include "cpu/processor.h"
-#include "cpu/debug_hooks.h"
 
 #include <algorithm>
 #include <bit>
@@ -363,6 +363,21 @@ template <bool Watching = false> struct Core {
         pc = static_cast<uint16_t>(pc + offset);
         if (self_loops && offset == -instruction_length) [[unlikely]]
             stop_if_looping();
+    }
+
+    // With PC on the DEY, DEX or NOP a taken BNE landed on: a counted delay loop there runs
+    // down all its whole turns to the budget's end at once (cpu/poll_loops.h). Out of line
+    // with the state written back, as a bus handler is called, so that it costs the loop no
+    // registers; a DEY or DEX not followed by the branch back is left at once.
+    KELVARON_ALWAYS_INLINE void skip_delay_turns() {
+        if (disk_slow || checked) return;
+        if (image()[pc] != 0xEA && (image()[static_cast<uint16_t>(pc + 1)] != 0xD0 ||
+                                    image()[static_cast<uint16_t>(pc + 2)] != 0xFD))
+            return;
+        const int64_t remaining = -(static_cast<int64_t>(tally) >> 32);
+        store();
+        run_down_delay_loop(cpu, image(), remaining);
+        load();
     }
 
     // A jump whose target is its own opcode.

@@ -6,8 +6,8 @@
 #include "cpu/cpu.h"
 
 #include "bus/bus_state.h"
-#include "cpu/interpreter.h"
 #include "cpu/debug_hooks.h"
+#include "cpu/interpreter.h"
 
 namespace kelvaron {
 

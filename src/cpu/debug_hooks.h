@@ -18,9 +18,9 @@
 //   completes as it would have.
 #pragma once
 
+#include "cpu/debug_conditions.h"
 #include "cpu/inline.h"
 #include "cpu/processor_state.h"
-#include "cpu/debug_conditions.h"
 
 #include <array>
 #include <cstdint>

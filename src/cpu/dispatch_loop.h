@@ -76,21 +76,23 @@ struct DispatchTable {
         }                                                                                          \
     } while (0)
 
-// Fetch, slow-disk count, charge, dispatch.
-#define KELVARON_DISPATCH                                                                          \
+// Fetch, slow-disk count, charge, dispatch through a table.
+#define KELVARON_DISPATCH_FROM(dispatch)                                                           \
     do {                                                                                           \
         opcode = c.fetch();                                                                        \
         if constexpr (DiskSlow) c.count_nibble_time(opcode_cycles[opcode]);                        \
-        c.charge(table.charges[opcode]);                                                           \
-        goto* table.handlers[opcode];                                                              \
+        c.charge(dispatch.charges[opcode]);                                                        \
+        goto* dispatch.handlers[opcode];                                                           \
     } while (0)
+#define KELVARON_DISPATCH KELVARON_DISPATCH_FROM(table)
 
-#define KELVARON_NEXT                                                                              \
+#define KELVARON_NEXT_FROM(dispatch)                                                               \
     do {                                                                                           \
         if (c.budget_spent()) goto slice_end;                                                      \
         KELVARON_DEBUG_TEST;                                                                       \
-        KELVARON_DISPATCH;                                                                         \
+        KELVARON_DISPATCH_FROM(dispatch);                                                          \
     } while (0)
+#define KELVARON_NEXT KELVARON_NEXT_FROM(table)
 
 // A conditional branch dispatches from two places, taken and not, so that the host predicts
 // each successor from its own jump: on data-driven branches one shared jump mispredicts.
@@ -133,30 +135,36 @@ struct DispatchTable {
     KELVARON_BRANCH(bbr##n, 3, (c.mem[c.fetch()] & (1u << n)) == 0);                               \
     KELVARON_BRANCH(bbs##n, 3, (c.mem[c.fetch()] & (1u << n)) != 0)
 
+// The handlers laid out like the opcode map; the three that can start a counted delay loop are
+// parameters, so that a second table can send them elsewhere.
+// clang-format off
+#define KELVARON_OPCODE_MAP(DEY_, DEX_, NOP_) \
+        &&brk,     &&ora_izx, &&nop,     &&nop,  &&tsb_zp,  &&ora_zp,  &&asl_zp,  &&rmb0, &&php, &&ora_imm,  &&asl_a, &&nop, &&tsb_abs,  &&ora_abs,  &&asl_abs,  &&bbr0, \
+        &&bpl,     &&ora_izy, &&ora_izp, &&nop,  &&trb_zp,  &&ora_zpx, &&asl_zpx, &&rmb1, &&clc, &&ora_absy, &&inc_a, &&nop, &&trb_abs,  &&ora_absx, &&asl_absx, &&bbr1, \
+        &&jsr,     &&and_izx, &&nop,     &&nop,  &&bit_zp,  &&and_zp,  &&rol_zp,  &&rmb2, &&plp, &&and_imm,  &&rol_a, &&nop, &&bit_abs,  &&and_abs,  &&rol_abs,  &&bbr2, \
+        &&bmi,     &&and_izy, &&and_izp, &&nop,  &&bit_zpx, &&and_zpx, &&rol_zpx, &&rmb3, &&sec, &&and_absy, &&dec_a, &&nop, &&bit_absx, &&and_absx, &&rol_absx, &&bbr3, \
+        &&rti,     &&eor_izx, &&nop,     &&nop,  &&nop,     &&eor_zp,  &&lsr_zp,  &&rmb4, &&pha, &&eor_imm,  &&lsr_a, &&nop, &&jmp_abs,  &&eor_abs,  &&lsr_abs,  &&bbr4, \
+        &&bvc,     &&eor_izy, &&eor_izp, &&nop,  &&nop,     &&eor_zpx, &&lsr_zpx, &&rmb5, &&cli, &&eor_absy, &&phy,   &&nop, &&skip3,    &&eor_absx, &&lsr_absx, &&bbr5, \
+        &&rts,     &&adc_izx, &&nop,     &&skip1,&&stz_zp,  &&adc_zp,  &&ror_zp,  &&rmb6, &&pla, &&adc_imm,  &&ror_a, &&nop, &&jmp_ind,  &&adc_abs,  &&ror_abs,  &&bbr6, \
+        &&bvs,     &&adc_izy, &&adc_izp, &&nop,  &&stz_zpx, &&adc_zpx, &&ror_zpx, &&rmb7, &&sei, &&adc_absy, &&ply,   &&nop, &&jmp_indx, &&adc_absx, &&ror_absx, &&bbr7, \
+        &&bra,     &&sta_izx, &&nop,     &&nop,  &&sty_zp,  &&sta_zp,  &&stx_zp,  &&smb0, DEY_, &&bit_imm,  &&txa,   &&nop, &&sty_abs,  &&sta_abs,  &&stx_abs,  &&bbs0, \
+        &&bcc,     &&sta_izy, &&sta_izp, &&nop,  &&sty_zpx, &&sta_zpx, &&stx_zpy, &&smb1, &&tya, &&sta_absy, &&txs,   &&nop, &&stz_abs,  &&sta_absx, &&stz_absx, &&bbs1, \
+        &&ldy_imm, &&lda_izx, &&ldx_imm, &&nop,  &&ldy_zp,  &&lda_zp,  &&ldx_zp,  &&smb2, &&tay, &&lda_imm,  &&tax,   &&nop, &&ldy_abs,  &&lda_abs,  &&ldx_abs,  &&bbs2, \
+        &&bcs,     &&lda_izy, &&lda_izp, &&nop,  &&ldy_zpx, &&lda_zpx, &&ldx_zpy, &&smb3, &&clv, &&lda_absy, &&tsx,   &&nop, &&ldy_absx, &&lda_absx, &&ldx_absy, &&bbs3, \
+        &&cpy_imm, &&cmp_izx, &&nop,     &&nop,  &&cpy_zp,  &&cmp_zp,  &&dec_zp,  &&smb4, &&iny, &&cmp_imm,  DEX_,   &&nop, &&cpy_abs,  &&cmp_abs,  &&dec_abs,  &&bbs4, \
+        &&bne,     &&cmp_izy, &&cmp_izp, &&nop,  &&nop,     &&cmp_zpx, &&dec_zpx, &&smb5, &&cld, &&cmp_absy, &&phx,   &&nop, &&skip2,    &&cmp_absx, &&dec_absx, &&bbs5, \
+        &&cpx_imm, &&sbc_izx, &&nop,     &&nop,  &&cpx_zp,  &&sbc_zp,  &&inc_zp,  &&smb6, &&inx, &&sbc_imm,  NOP_,   &&nop, &&cpx_abs,  &&sbc_abs,  &&inc_abs,  &&bbs6, \
+        &&beq,     &&sbc_izy, &&sbc_izp, &&nop,  &&nop,     &&sbc_zpx, &&inc_zpx, &&smb7, &&sed, &&sbc_absy, &&plx,   &&nop, &&nop,      &&sbc_absx, &&inc_absx, &&bbs7,
+// clang-format on
+
 template <bool DiskSlow, bool SelfLoops, DebugChecks Checks>
-__attribute__((aligned(4096))) SliceEnd interpret(const Processor& p, uint64_t deadline) {
+SliceEnd interpret(const Processor& p, uint64_t deadline) {
     constexpr bool Checked = Checks != DebugChecks::none;
     using namespace instructions;
-    // clang-format off
-    static constexpr DispatchTable table{{
-        &&brk,     &&ora_izx, &&nop,     &&nop,  &&tsb_zp,  &&ora_zp,  &&asl_zp,  &&rmb0, &&php, &&ora_imm,  &&asl_a, &&nop, &&tsb_abs,  &&ora_abs,  &&asl_abs,  &&bbr0,
-        &&bpl,     &&ora_izy, &&ora_izp, &&nop,  &&trb_zp,  &&ora_zpx, &&asl_zpx, &&rmb1, &&clc, &&ora_absy, &&inc_a, &&nop, &&trb_abs,  &&ora_absx, &&asl_absx, &&bbr1,
-        &&jsr,     &&and_izx, &&nop,     &&nop,  &&bit_zp,  &&and_zp,  &&rol_zp,  &&rmb2, &&plp, &&and_imm,  &&rol_a, &&nop, &&bit_abs,  &&and_abs,  &&rol_abs,  &&bbr2,
-        &&bmi,     &&and_izy, &&and_izp, &&nop,  &&bit_zpx, &&and_zpx, &&rol_zpx, &&rmb3, &&sec, &&and_absy, &&dec_a, &&nop, &&bit_absx, &&and_absx, &&rol_absx, &&bbr3,
-        &&rti,     &&eor_izx, &&nop,     &&nop,  &&nop,     &&eor_zp,  &&lsr_zp,  &&rmb4, &&pha, &&eor_imm,  &&lsr_a, &&nop, &&jmp_abs,  &&eor_abs,  &&lsr_abs,  &&bbr4,
-        &&bvc,     &&eor_izy, &&eor_izp, &&nop,  &&nop,     &&eor_zpx, &&lsr_zpx, &&rmb5, &&cli, &&eor_absy, &&phy,   &&nop, &&skip3,    &&eor_absx, &&lsr_absx, &&bbr5,
-        &&rts,     &&adc_izx, &&nop,     &&skip1,&&stz_zp,  &&adc_zp,  &&ror_zp,  &&rmb6, &&pla, &&adc_imm,  &&ror_a, &&nop, &&jmp_ind,  &&adc_abs,  &&ror_abs,  &&bbr6,
-        &&bvs,     &&adc_izy, &&adc_izp, &&nop,  &&stz_zpx, &&adc_zpx, &&ror_zpx, &&rmb7, &&sei, &&adc_absy, &&ply,   &&nop, &&jmp_indx, &&adc_absx, &&ror_absx, &&bbr7,
-        &&bra,     &&sta_izx, &&nop,     &&nop,  &&sty_zp,  &&sta_zp,  &&stx_zp,  &&smb0, &&dey, &&bit_imm,  &&txa,   &&nop, &&sty_abs,  &&sta_abs,  &&stx_abs,  &&bbs0,
-        &&bcc,     &&sta_izy, &&sta_izp, &&nop,  &&sty_zpx, &&sta_zpx, &&stx_zpy, &&smb1, &&tya, &&sta_absy, &&txs,   &&nop, &&stz_abs,  &&sta_absx, &&stz_absx, &&bbs1,
-        &&ldy_imm, &&lda_izx, &&ldx_imm, &&nop,  &&ldy_zp,  &&lda_zp,  &&ldx_zp,  &&smb2, &&tay, &&lda_imm,  &&tax,   &&nop, &&ldy_abs,  &&lda_abs,  &&ldx_abs,  &&bbs2,
-        &&bcs,     &&lda_izy, &&lda_izp, &&nop,  &&ldy_zpx, &&lda_zpx, &&ldx_zpy, &&smb3, &&clv, &&lda_absy, &&tsx,   &&nop, &&ldy_absx, &&lda_absx, &&ldx_absy, &&bbs3,
-        &&cpy_imm, &&cmp_izx, &&nop,     &&nop,  &&cpy_zp,  &&cmp_zp,  &&dec_zp,  &&smb4, &&iny, &&cmp_imm,  &&dex,   &&nop, &&cpy_abs,  &&cmp_abs,  &&dec_abs,  &&bbs4,
-        &&bne,     &&cmp_izy, &&cmp_izp, &&nop,  &&nop,     &&cmp_zpx, &&dec_zpx, &&smb5, &&cld, &&cmp_absy, &&phx,   &&nop, &&skip2,    &&cmp_absx, &&dec_absx, &&bbs5,
-        &&cpx_imm, &&sbc_izx, &&nop,     &&nop,  &&cpx_zp,  &&sbc_zp,  &&inc_zp,  &&smb6, &&inx, &&sbc_imm,  &&nop,   &&nop, &&cpx_abs,  &&sbc_abs,  &&inc_abs,  &&bbs6,
-        &&beq,     &&sbc_izy, &&sbc_izp, &&nop,  &&nop,     &&sbc_zpx, &&inc_zpx, &&smb7, &&sed, &&sbc_absy, &&plx,   &&nop, &&nop,      &&sbc_absx, &&inc_absx, &&bbs7,
-    }, CHARGES};
-    // clang-format on
+    static constexpr DispatchTable table{{KELVARON_OPCODE_MAP(&&dey, &&dex, &&nop)}, CHARGES};
+    // After a taken BNE: a DEY, DEX or NOP where it lands may start a counted delay loop.
+    static constexpr DispatchTable after_branch_back{
+        {KELVARON_OPCODE_MAP(&&delay_loop, &&delay_loop, &&delay_loop)}, CHARGES};
 
     Core<Checks == DebugChecks::instructions_and_accesses> c(p, deadline, DiskSlow, SelfLoops,
                                                              Checked);
@@ -313,7 +321,17 @@ __attribute__((aligned(4096))) SliceEnd interpret(const Processor& p, uint64_t d
     KELVARON_BRANCH(bvs, 2, c.f.has(ST_V));
     KELVARON_BRANCH(bcc, 2, !c.f.has(ST_C));
     KELVARON_BRANCH(bcs, 2, c.f.has(ST_C));
-    KELVARON_BRANCH(bne, 2, !c.f.z());
+bne:
+    if (!c.f.z()) {
+        c.branch(true);
+        // The slow disk counts every instruction's time, and the debugger looks at each.
+        if constexpr (DiskSlow || Checked)
+            KELVARON_NEXT;
+        else
+            KELVARON_NEXT_FROM(after_branch_back);
+    }
+    c.pc = static_cast<uint16_t>(c.pc + 1);
+    KELVARON_NEXT;
     KELVARON_BRANCH(beq, 2, c.f.z());
     KELVARON_HANDLER(bra, c.branch(true));
 
@@ -367,6 +385,15 @@ slice_end:
     c.store();
     return SliceEnd::deadline;
 
+    // A counted delay loop's turns, after the taken branch back to it.
+delay_loop:
+    __attribute__((unused));
+    // The opcode is fetched and charged already: undone, so that the turns start from it.
+    c.pc = static_cast<uint16_t>(c.pc - 1);
+    c.charge(uint64_t{0} - table.charges[opcode]);
+    c.skip_delay_turns();
+    KELVARON_NEXT;
+
     // The debugger's look, then the instruction as every handler's step would have run it.
 debug_look:
     __attribute__((unused));
@@ -376,8 +403,11 @@ debug_look:
 
 #undef KELVARON_DEBUG_TEST
 #undef KELVARON_DEBUG_LOOK
+#undef KELVARON_DISPATCH_FROM
 #undef KELVARON_DISPATCH
+#undef KELVARON_NEXT_FROM
 #undef KELVARON_NEXT
+#undef KELVARON_OPCODE_MAP
 #undef KELVARON_HANDLER
 #undef KELVARON_BRANCH
 #undef KELVARON_READ_MODES

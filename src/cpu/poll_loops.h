@@ -1,9 +1,12 @@
-// Poll loops on a steady switch: a read that gives the same byte for the rest of the slice,
-// in a loop that does nothing else, repeats itself exactly until the slice ends, so its whole
-// turns are charged at once instead of run.
+// Idle loops whose turns are charged at once instead of run, leaving the machine as the turns
+// would have. Poll loops on a steady switch: a read that gives the same byte for the rest of
+// the slice, in a loop that does nothing else, repeats itself exactly until the slice ends.
+// Counted delay loops: a few NOPs and a DEX or DEY, with a BNE back, only run their register
+// down, as sound and timing routines do.
 #pragma once
 
 #include "cpu/alu.h"
+#include "cpu/processor_state.h"
 
 #include <cstdint>
 
@@ -17,5 +20,12 @@ namespace kelvaron {
 // to it, or LDA, then CMP # or AND #, then the branch.
 uint64_t poll_turns_charge(const uint8_t* mem, uint16_t pc, uint8_t opcode, uint8_t value,
                            uint8_t a, Flags f, uint64_t tally);
+
+// Runs down a counted delay loop starting at start (NOPs, then DEX or DEY, then BNE back to
+// start): all its whole turns but the last, which falls through, as long as each turn's branch
+// still starts within the remaining cycles of the budget. Called after the branch back has been
+// taken and charged, with the state written back; changes nothing when start is not such a
+// loop.
+void run_down_delay_loop(ProcessorState& cpu, const uint8_t* mem, int64_t remaining);
 
 } // namespace kelvaron

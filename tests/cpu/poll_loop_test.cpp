@@ -1,5 +1,6 @@
-// Poll loops on the keyboard latch: a slice that charges their turns at once leaves the
-// machine exactly as single steps do, a key arriving between the slices included.
+// Idle loops whose turns a slice charges at once: poll loops on the keyboard latch and counted
+// delay loops. The slice leaves the machine exactly as single steps do, a key arriving between
+// the slices included.
 #include "bus/memory.h"
 #include "bus/page_map.h"
 #include "cpu_fixture.h"
@@ -44,7 +45,7 @@ struct PollMachine {
     HeadlessMachine hm;
     Machine& m = hm.m();
 
-    explicit PollMachine(const PollLoop& loop) {
+    explicit PollMachine(const PollLoop& loop, uint8_t x = 0, uint8_t y = 0) {
         uint8_t* mem = m.bus.memory_image;
         std::copy(loop.code.begin(), loop.code.end(), mem + 0x0300);
         const std::size_t end = 0x0300 + loop.code.size();
@@ -57,6 +58,8 @@ struct PollMachine {
         mem[0xFFFD] = 0x03;
         reset(m);
         m.cpu.a = 0x5A;
+        m.cpu.x = x;
+        m.cpu.y = y;
         keyboard_latch(m) = loop.latch;
     }
 
@@ -68,11 +71,13 @@ struct PollMachine {
 
 class PollLoops : public ::testing::TestWithParam<PollLoop> {};
 
+const uint64_t DEADLINES[] = {1u,    2u,    3u,    4u,    5u,    6u,    7u,       8u,
+                              9u,    10u,   11u,   12u,   13u,   14u,   15u,      16u,
+                              17u,   97u,   1000u, 1001u, 1002u, 1003u, 1004u,    1005u,
+                              1006u, 1007u, 1021u, 1022u, 1023u, 1024u, 100'003u, 2'000'001u};
+
 TEST_P(PollLoops, SliceEndsAsSingleStepsDoAndSeesAKeyBetweenSlices) {
-    for (const uint64_t deadline :
-         {1u,    2u,    3u,    4u,    5u,    6u,    7u,       8u,        9u,    10u,
-          11u,   12u,   13u,   14u,   15u,   16u,   17u,      97u,       1000u, 1001u,
-          1002u, 1003u, 1004u, 1005u, 1006u, 1007u, 100'003u, 2'000'001u}) {
+    for (const uint64_t deadline : DEADLINES) {
         PollMachine sliced(GetParam());
         PollMachine stepped(GetParam());
         ASSERT_TRUE(steady_read(sliced.m.bus, 0xC000));
@@ -88,6 +93,47 @@ TEST_P(PollLoops, SliceEndsAsSingleStepsDoAndSeesAKeyBetweenSlices) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PollLoops, ::testing::ValuesIn(POLL_LOOPS),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct DelayLoop {
+    const char* name;
+    std::vector<uint8_t> code; // at $0300; a JMP $0400 follows it
+    uint8_t x, y;
+};
+
+// Each enters its loop with a first turn run as usual, as a program does.
+const DelayLoop DELAY_LOOPS[] = {
+    {"dey_bne", {0x88, 0xD0, 0xFD}, 0, 200},
+    {"dex_bne", {0xCA, 0xD0, 0xFD}, 3, 0},
+    {"dey_bne_from_0", {0x88, 0xD0, 0xFD}, 0, 0},
+    {"dey_bne_from_1", {0x88, 0xD0, 0xFD}, 0, 1},
+    {"nop_nop_dey_bne", {0xEA, 0xEA, 0x88, 0xD0, 0xFB}, 9, 120},
+    {"three_nops_dex_bne", {0xEA, 0xEA, 0xEA, 0xCA, 0xD0, 0xFA}, 77, 5},
+    {"nested", {0xA0, 0x10, 0x88, 0xD0, 0xFD, 0xCA, 0xD0, 0xF8}, 40, 0},
+    // Not delay loops: something else in the loop, a branch elsewhere.
+    {"dey_iny_bne", {0x88, 0xC8, 0x88, 0xD0, 0xFC}, 0, 9},
+    {"dey_bne_forward", {0x88, 0xD0, 0x00, 0xD0, 0xFB}, 0, 50},
+};
+
+class DelayLoops : public ::testing::TestWithParam<DelayLoop> {};
+
+TEST_P(DelayLoops, SliceEndsAsSingleStepsDo) {
+    const DelayLoop& loop = GetParam();
+    const PollLoop code{loop.name, loop.code, 0x00};
+    for (const uint64_t deadline : DEADLINES) {
+        PollMachine sliced(code, loop.x, loop.y);
+        PollMachine stepped(code, loop.x, loop.y);
+        run_slice(sliced.m, deadline);
+        stepped.single_steps_to(deadline);
+        ASSERT_EQ(processor_of(sliced.m), processor_of(stepped.m)) << "deadline " << deadline;
+        run_slice(sliced.m, deadline + 3000);
+        stepped.single_steps_to(deadline + 3000);
+        ASSERT_EQ(processor_of(sliced.m), processor_of(stepped.m))
+            << "deadline " << deadline << ", then on";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, DelayLoops, ::testing::ValuesIn(DELAY_LOOPS),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SteadyReads, OnlyTheLatchWithoutItsStrobe) {
