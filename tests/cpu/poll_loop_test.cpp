@@ -6,6 +6,7 @@
 #include "cpu_fixture.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvaron::test {
@@ -69,6 +70,15 @@ struct PollMachine {
     }
 };
 
+// One slice for one machine, single steps for the other, to the same deadline; the two
+// processors as they are then.
+std::pair<std::string, std::string> slice_and_steps(PollMachine& sliced, PollMachine& stepped,
+                                                    uint64_t deadline) {
+    run_slice(sliced.m, deadline);
+    stepped.single_steps_to(deadline);
+    return {processor_of(sliced.m), processor_of(stepped.m)};
+}
+
 class PollLoops : public ::testing::TestWithParam<PollLoop> {};
 
 const uint64_t DEADLINES[] = {1u,    2u,    3u,    4u,    5u,    6u,    7u,       8u,
@@ -81,14 +91,11 @@ TEST_P(PollLoops, SliceEndsAsSingleStepsDoAndSeesAKeyBetweenSlices) {
         PollMachine sliced(GetParam());
         PollMachine stepped(GetParam());
         ASSERT_TRUE(steady_read(sliced.m.bus, 0xC000));
-        run_slice(sliced.m, deadline);
-        stepped.single_steps_to(deadline);
-        ASSERT_EQ(processor_of(sliced.m), processor_of(stepped.m)) << "deadline " << deadline;
+        const auto [at_deadline, stepped_to_deadline] = slice_and_steps(sliced, stepped, deadline);
+        ASSERT_EQ(at_deadline, stepped_to_deadline) << "deadline " << deadline;
         keyboard_latch(sliced.m) = keyboard_latch(stepped.m) = 0xC1;
-        run_slice(sliced.m, deadline + 40);
-        stepped.single_steps_to(deadline + 40);
-        ASSERT_EQ(processor_of(sliced.m), processor_of(stepped.m))
-            << "deadline " << deadline << ", then a key";
+        const auto [after_key, stepped_after_key] = slice_and_steps(sliced, stepped, deadline + 40);
+        ASSERT_EQ(after_key, stepped_after_key) << "deadline " << deadline << ", then a key";
     }
 }
 
@@ -123,13 +130,10 @@ TEST_P(DelayLoops, SliceEndsAsSingleStepsDo) {
     for (const uint64_t deadline : DEADLINES) {
         PollMachine sliced(code, loop.x, loop.y);
         PollMachine stepped(code, loop.x, loop.y);
-        run_slice(sliced.m, deadline);
-        stepped.single_steps_to(deadline);
-        ASSERT_EQ(processor_of(sliced.m), processor_of(stepped.m)) << "deadline " << deadline;
-        run_slice(sliced.m, deadline + 3000);
-        stepped.single_steps_to(deadline + 3000);
-        ASSERT_EQ(processor_of(sliced.m), processor_of(stepped.m))
-            << "deadline " << deadline << ", then on";
+        const auto [at_deadline, stepped_to_deadline] = slice_and_steps(sliced, stepped, deadline);
+        ASSERT_EQ(at_deadline, stepped_to_deadline) << "deadline " << deadline;
+        const auto [later, stepped_later] = slice_and_steps(sliced, stepped, deadline + 3000);
+        ASSERT_EQ(later, stepped_later) << "deadline " << deadline << ", then on";
     }
 }
 
