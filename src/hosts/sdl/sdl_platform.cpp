@@ -268,7 +268,7 @@ void SdlPlatform::present_latest_frame() {
     }
     if (presented_sequence_ == 0) return;
     if (fresh) apply_palette(settings_.palette, settings_.adapter, front_frame_.pixels);
-    window_.present(front_frame_);
+    window_.present(front_frame_, fresh);
     if (fresh) ++frames_;
 }
 

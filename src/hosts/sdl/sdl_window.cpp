@@ -124,14 +124,6 @@ void SdlWindow::toggle_fullscreen() {
     needs_present_ = true;
 }
 
-bool SdlWindow::update_texture(const Frame& frame) {
-    if (frame.pixels == shown_.pixels) return false;
-    shown_.pixels = frame.pixels;
-    SDL_UpdateTexture(texture_, nullptr, shown_.pixels.data(),
-                      Frame::WIDTH * static_cast<int>(sizeof(uint32_t)));
-    return true;
-}
-
 SDL_Rect SdlWindow::picture_rect() const {
     int width = 0;
     int height = 0;
@@ -205,8 +197,16 @@ bool SdlWindow::overlay_stale() const {
     return overlay_expiry_ && static_cast<int64_t>(SDL_GetTicks64()) >= *overlay_expiry_;
 }
 
-void SdlWindow::present(const Frame& frame) {
-    const bool changed = update_texture(frame);
+bool SdlWindow::update_texture(const Frame& frame) {
+    if (frame.pixels == shown_.pixels) return false;
+    shown_.pixels = frame.pixels;
+    SDL_UpdateTexture(texture_, nullptr, shown_.pixels.data(),
+                      Frame::WIDTH * static_cast<int>(sizeof(uint32_t)));
+    return true;
+}
+
+void SdlWindow::present(const Frame& frame, bool fresh) {
+    const bool changed = fresh && update_texture(frame);
     if (!changed && !needs_present_ && !overlay_stale()) {
         pace();
         return;

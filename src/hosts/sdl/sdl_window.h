@@ -1,8 +1,10 @@
 // The desktop window that shows the frames the emulation thread scans out: at a 4:3 aspect,
 // scaled to KELVARON_SCALE or to fit the screen (a whole multiple of 320 x 240), presented
 // with vsync (and paced to the display's refresh where vsync is not available); resizable,
-// F11 switches fullscreen. A frame is uploaded at the adapter's size only when it differs from
-// the last and the renderer scales it by KELVARON_FILTER; nothing is presented again while
+// F11 switches fullscreen. A frame is uploaded at the adapter's size only when it is handed
+// over (the emulation thread does so when what it is made of changes) and differs from the
+// last (a blink phase may change nothing shown), and the renderer scales it by
+// KELVARON_FILTER; nothing is presented again while
 // neither the picture nor the overlay changes, so an idle screen costs next to nothing. The
 // overlay and the disk picker are drawn over the picture here, never into the frame. Lives on
 // the main thread.
@@ -40,15 +42,16 @@ class SdlWindow {
     // closes the help, a click on a drive lamp (it opens the picker): true, the event was the
     // window's. Window events (exposure, resizing) are noted and passed on: false.
     bool handle_event(const SDL_Event& event);
-    // Draws the frame and presents it.
-    void present(const Frame& frame);
+    // Draws the frame and presents it; fresh: a frame handed over since the last call, else
+    // the one shown last.
+    void present(const Frame& frame, bool fresh);
     void set_title(const std::string& title);
 
   private:
     bool try_open();
     int fitting_scale() const;
     void toggle_fullscreen();
-    // Copies a changed frame into the texture; false when the texture keeps the last one.
+    // Copies a fresh frame into the texture; false when it shows what the texture has.
     bool update_texture(const Frame& frame);
     SDL_Rect picture_rect() const;
     // The picture into rect by the filter: straight (smooth), or enlarged by the nearest
