@@ -366,11 +366,11 @@ template <bool Watching = false> struct Core {
     }
 
     // With PC on the DEY, DEX or NOP a taken BNE landed on: a counted delay loop there runs
-    // down all its whole turns to the budget's end at once (cpu/poll_loops.h). Out of line
-    // with the state written back, as a bus handler is called, so that it costs the loop no
-    // registers; a DEY or DEX not followed by the branch back is left at once.
+    // down all its whole turns to the budget's end at once (cpu/poll_loops.h). Only the
+    // ordinary loops come here (cpu/dispatch_loop.h). Out of line with the state written back,
+    // as a bus handler is called, so that it costs the loop no registers; a DEY or DEX not
+    // followed by the branch back is left at once.
     KELVARON_ALWAYS_INLINE void skip_delay_turns() {
-        if (disk_slow || checked) return;
         if (image()[pc] != 0xEA && (image()[static_cast<uint16_t>(pc + 1)] != 0xD0 ||
                                     image()[static_cast<uint16_t>(pc + 2)] != 0xFD))
             return;

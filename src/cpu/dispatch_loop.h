@@ -391,7 +391,7 @@ delay_loop:
     // The opcode is fetched and charged already: undone, so that the turns start from it.
     c.pc = static_cast<uint16_t>(c.pc - 1);
     c.charge(uint64_t{0} - table.charges[opcode]);
-    c.skip_delay_turns();
+    if constexpr (!DiskSlow && !Checked) c.skip_delay_turns();
     KELVARON_NEXT;
 
     // The debugger's look, then the instruction as every handler's step would have run it.

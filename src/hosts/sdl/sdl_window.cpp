@@ -60,9 +60,6 @@ bool SdlWindow::try_open() {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                  Frame::WIDTH, Frame::HEIGHT);
     if (!texture_) return false;
-    SDL_SetTextureScaleMode(texture_, settings_.filter == PictureFilter::smooth
-                                          ? SDL_ScaleModeLinear
-                                          : SDL_ScaleModeNearest);
     // The overlay is a help, not a need: without its glyphs the picture still shows.
     text_.create(renderer_);
     SDL_UpdateTexture(texture_, nullptr, shown_.pixels.data(),

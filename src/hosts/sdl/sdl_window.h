@@ -4,10 +4,9 @@
 // F11 switches fullscreen. A frame is uploaded at the adapter's size only when it is handed
 // over (the emulation thread does so when what it is made of changes) and differs from the
 // last (a blink phase may change nothing shown), and the renderer scales it by
-// KELVARON_FILTER; nothing is presented again while
-// neither the picture nor the overlay changes, so an idle screen costs next to nothing. The
-// overlay and the disk picker are drawn over the picture here, never into the frame. Lives on
-// the main thread.
+// KELVARON_FILTER; nothing is presented again while neither the picture nor the overlay
+// changes, so an idle screen costs next to nothing. The overlay and the disk picker are drawn
+// over the picture here, never into the frame. Lives on the main thread.
 #pragma once
 
 #include "hosts/sdl/sdl_overlay.h"
