@@ -24,6 +24,7 @@
 #include "cpu/alu.h"
 #include "cpu/debug_hooks.h"
 #include "cpu/inline.h"
+#include "cpu/opcode_cycles.h"
 #include "cpu/poll_loops.h"
 #include "cpu/processor.h"
 
@@ -81,19 +82,24 @@ template <bool Watching = false> struct Core {
     // to run, negative while the budget lasts, the low half the instructions run.
     uint64_t tally;
     const uint64_t deadline;
-    // The slow disk's nibble timing (Bus::disk_timing) while the loop counts it: the cycles
-    // since the last nibble time and the nibble times passed since the copy was loaded.
+    // Whether the loop counts the slow disk's nibble timing (Bus::disk_timing).
     const bool disk_slow;
     // Whether taken branches and jumps look for a self-loop (stop_at_self_loop).
     const bool self_loops;
     // Whether the debugger looks at every instruction, so that none may be skipped.
     const bool checked;
-    int disk_accumulator = 0;
-    unsigned disk_nibble_times = 0;
+    // The slow disk's count in one register: in the low byte the accumulator of the state
+    // counted down (DISK_COUNTDOWN_FULL less it), above it the nibble times passed since the
+    // copy was loaded.
+    uint64_t disk_count = 0;
 
     // Longest budget; keeps both halves of the tally within 32 bits.
     static constexpr uint64_t MAX_BUDGET = uint64_t{1} << 31;
     static constexpr uint64_t ONE_INSTRUCTION = 1;
+    // The countdown stays above 0 (the accumulator stays below the period plus the longest
+    // instruction), so that "a nibble time has passed" is an unsigned compare, a carry.
+    static constexpr unsigned DISK_COUNTDOWN_FULL = NIBBLE_PERIOD_CYCLES + MAX_OPCODE_CYCLES;
+    static constexpr unsigned DISK_PASSED_BELOW = MAX_OPCODE_CYCLES + 1;
 
     KELVARON_ALWAYS_INLINE Core(const Processor& p, uint64_t slice_deadline,
                                 bool counting_disk_time = false, bool watching_self_loops = true,
@@ -140,10 +146,10 @@ template <bool Watching = false> struct Core {
 
     // At each fetch: a nibble time has passed once the cycles before it reach the period; the
     // cycles beyond it are dropped. Without a branch, which the host could not predict.
-    KELVARON_ALWAYS_INLINE void count_nibble_time(unsigned cycles) {
-        const bool passed = disk_accumulator >= NIBBLE_PERIOD_CYCLES;
-        disk_nibble_times += passed;
-        disk_accumulator = (passed ? 0 : disk_accumulator) + static_cast<int>(cycles);
+    KELVARON_ALWAYS_INLINE void count_nibble_time(uint64_t cycles) {
+        const uint64_t passing = (disk_count | 0xFF) + 1 + DISK_COUNTDOWN_FULL;
+        const bool passed = static_cast<uint8_t>(disk_count) < DISK_PASSED_BELOW;
+        disk_count = (passed ? passing : disk_count) - cycles;
     }
     KELVARON_ALWAYS_INLINE bool budget_spent() const { return static_cast<int64_t>(tally) >= 0; }
 
@@ -187,8 +193,7 @@ template <bool Watching = false> struct Core {
         pc = cpu.pc;
         set_budget(cpu.emulated_cycles, cpu.instructions);
         if (disk_slow) {
-            disk_accumulator = bus.disk_timing->disk_cycle_accumulator;
-            disk_nibble_times = 0;
+            disk_count = DISK_COUNTDOWN_FULL - bus.disk_timing->disk_cycle_accumulator;
         }
     }
 
@@ -205,12 +210,13 @@ template <bool Watching = false> struct Core {
         tally = static_cast<uint32_t>(0);
         if (disk_slow) {
             DiskTiming& timing = *bus.disk_timing;
-            timing.disk_cycle_accumulator = static_cast<int8_t>(disk_accumulator);
-            if (disk_nibble_times != 0) {
+            const auto countdown = static_cast<uint8_t>(disk_count);
+            timing.disk_cycle_accumulator = static_cast<int8_t>(DISK_COUNTDOWN_FULL - countdown);
+            if (const uint64_t nibble_times = disk_count >> 8; nibble_times != 0) {
                 timing.disk_nibble_due = 1;
                 timing.disk_nibble_periods =
-                    static_cast<uint16_t>(timing.disk_nibble_periods + disk_nibble_times);
-                disk_nibble_times = 0;
+                    static_cast<uint16_t>(timing.disk_nibble_periods + nibble_times);
+                disk_count = countdown;
             }
         }
     }

@@ -30,21 +30,27 @@
 
 namespace kelvaron {
 
-// What one instruction adds to the tally of Core: its cycles in the high half, one
-// instruction in the low half.
-constexpr std::array<uint64_t, 256> make_charges() {
-    std::array<uint64_t, 256> charges{};
+template <class Value> constexpr std::array<uint64_t, 256> per_opcode(Value value) {
+    std::array<uint64_t, 256> values{};
     for (int op = 0; op < 256; ++op)
-        charges[op] = uint64_t{opcode_cycles[op]} << 32 | Core<>::ONE_INSTRUCTION;
-    return charges;
+        values[op] = value(op);
+    return values;
 }
 
-inline constexpr std::array<uint64_t, 256> CHARGES = make_charges();
+// What one instruction adds to the tally of Core: its cycles in the high half, one
+// instruction in the low half.
+inline constexpr std::array<uint64_t, 256> CHARGES =
+    per_opcode([](int op) { return uint64_t{opcode_cycles[op]} << 32 | Core<>::ONE_INSTRUCTION; });
 
-// Both tables in one object, so that the loop needs one base register for them.
+// Wide, so that the slow disk's count subtracts them straight from the table.
+inline constexpr std::array<uint64_t, 256> WIDE_CYCLES =
+    per_opcode([](int op) { return uint64_t{opcode_cycles[op]}; });
+
+// The tables in one object, so that the loop needs one base register for them.
 struct DispatchTable {
     std::array<const void*, 256> handlers;
     std::array<uint64_t, 256> charges;
+    std::array<uint64_t, 256> cycles;
 };
 
 // The handler bodies below use these; they are undefined again at the end of the function.
@@ -80,7 +86,7 @@ struct DispatchTable {
 #define KELVARON_DISPATCH_FROM(dispatch)                                                           \
     do {                                                                                           \
         opcode = c.fetch();                                                                        \
-        if constexpr (DiskSlow) c.count_nibble_time(opcode_cycles[opcode]);                        \
+        if constexpr (DiskSlow) c.count_nibble_time(dispatch.cycles[opcode]);                      \
         c.charge(dispatch.charges[opcode]);                                                        \
         goto* dispatch.handlers[opcode];                                                           \
     } while (0)
@@ -161,10 +167,11 @@ template <bool DiskSlow, bool SelfLoops, DebugChecks Checks>
 SliceEnd interpret(const Processor& p, uint64_t deadline) {
     constexpr bool Checked = Checks != DebugChecks::none;
     using namespace instructions;
-    static constexpr DispatchTable table{{KELVARON_OPCODE_MAP(&&dey, &&dex, &&nop)}, CHARGES};
+    static constexpr DispatchTable table{
+        {KELVARON_OPCODE_MAP(&&dey, &&dex, &&nop)}, CHARGES, WIDE_CYCLES};
     // After a taken BNE: a DEY, DEX or NOP where it lands may start a counted delay loop.
     static constexpr DispatchTable after_branch_back{
-        {KELVARON_OPCODE_MAP(&&delay_loop, &&delay_loop, &&delay_loop)}, CHARGES};
+        {KELVARON_OPCODE_MAP(&&delay_loop, &&delay_loop, &&delay_loop)}, CHARGES, WIDE_CYCLES};
 
     Core<Checks == DebugChecks::instructions_and_accesses> c(p, deadline, DiskSlow, SelfLoops,
                                                              Checked);
@@ -372,7 +379,7 @@ slice_end:
             // instruction waits in the state until the next slice, looked at already.
             KELVARON_DEBUG_LOOK;
             opcode = c.fetch();
-            if constexpr (DiskSlow) c.count_nibble_time(opcode_cycles[opcode]);
+            if constexpr (DiskSlow) c.count_nibble_time(table.cycles[opcode]);
             c.charge(table.charges[opcode]);
             c.store();
             c.cpu.fetched_opcode = opcode;

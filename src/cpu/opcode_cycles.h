@@ -4,6 +4,7 @@
 // (zp) forms 2, PHX/PHY/PLX/PLY 2, the bit instructions 2).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -27,5 +28,8 @@ inline constexpr std::array<uint8_t, 256> opcode_cycles{
     2, 6, 2, 2, 3, 3, 5, 2, 2, 2, 2, 2, 4, 4, 6, 2, // Ex
     2, 5, 2, 2, 4, 4, 6, 2, 2, 4, 2, 2, 4, 4, 7, 2, // Fx
 };
+
+inline constexpr uint8_t MAX_OPCODE_CYCLES =
+    *std::max_element(opcode_cycles.begin(), opcode_cycles.end());
 
 } // namespace kelvaron

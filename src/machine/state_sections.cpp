@@ -277,8 +277,6 @@ constexpr uint8_t PALETTE_VALUE_LIMIT = 0x3F;
 // What the BIOS writes to the CGA mode control port for modes 00h, 03h and 04h.
 constexpr std::array<uint8_t, 3> BIOS_CGA_MODE_BYTES{0x2C, 0x29, 0x2A};
 
-constexpr uint8_t MAX_OPCODE_CYCLES = *std::max_element(opcode_cycles.begin(), opcode_cycles.end());
-
 bool only(uint8_t value, uint8_t known) {
     return (value & ~known) == 0;
 }
