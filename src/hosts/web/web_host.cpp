@@ -161,7 +161,11 @@ EMSCRIPTEN_KEEPALIVE const char* kv_copy_text() {
 
 EMSCRIPTEN_KEEPALIVE const uint8_t* kv_frame(double time_ms) {
     Host& h = host();
-    emulator().scan_out(h.frame, static_cast<uint64_t>(time_ms));
+    // A picture that stands still is neither scanned out nor converted again.
+    if (!emulator().scan_out_if_changed(h.frame, static_cast<uint64_t>(time_ms))) {
+        h.frame_changed = false;
+        return reinterpret_cast<const uint8_t*>(h.rgba.data());
+    }
     uint32_t changed = 0;
     uint32_t* out = h.rgba.data();
     for (const uint32_t pixel : h.frame.pixels) {
