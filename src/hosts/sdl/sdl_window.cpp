@@ -2,7 +2,9 @@
 
 #include "hosts/common/host_settings.h"
 
+#include <SDL_opengl.h>
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace kelvaron {
@@ -20,6 +22,25 @@ constexpr int MAX_SCALE = 8;
 // Share of the usable screen a fitted window may take.
 constexpr int FIT_PERCENT = 90;
 constexpr int DEFAULT_REFRESH_HZ = 60;
+
+// What the GL drivers that rasterize on the processor call themselves.
+constexpr std::array<const char*, 4> SOFTWARE_RASTERIZERS{"llvmpipe", "softpipe",
+                                                          "Software Rasterizer", "SwiftShader"};
+
+// Whether an OpenGL renderer draws on the processor; its context is current after creation.
+bool draws_on_processor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name).rfind("opengl", 0) != 0)
+        return false;
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const GLubyte* name = get_string ? get_string(GL_RENDERER) : nullptr;
+    if (name == nullptr) return false;
+    const std::string gl_renderer(reinterpret_cast<const char*>(name));
+    return std::any_of(
+        SOFTWARE_RASTERIZERS.begin(), SOFTWARE_RASTERIZERS.end(),
+        [&](const char* rasterizer) { return gl_renderer.find(rasterizer) != std::string::npos; });
+}
 
 } // namespace
 
@@ -55,7 +76,7 @@ bool SdlWindow::try_open() {
     window_ = SDL_CreateWindow("Kelvaron", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                BASE_WIDTH * scale, BASE_HEIGHT * scale, SDL_WINDOW_RESIZABLE);
     if (!window_) return false;
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    renderer_ = create_renderer();
     if (!renderer_) return false;
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                  Frame::WIDTH, Frame::HEIGHT);
@@ -70,6 +91,23 @@ bool SdlWindow::try_open() {
                             : DEFAULT_REFRESH_HZ;
     frame_period_ = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(refresh);
     return true;
+}
+
+// Without a GPU, OpenGL is drawn by Mesa on the processor, and every frame costs it a
+// shader run per window pixel and a copy to the display: several times what SDL's own
+// software renderer takes to scale the picture into the window and hand it to the display
+// (through shared memory on X11). There SDL's is used, unless the user has named a driver.
+SDL_Renderer* SdlWindow::create_renderer() {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer || asked_for(SDL_GetHint(SDL_HINT_RENDER_DRIVER)) ||
+        !draws_on_processor(renderer))
+        return renderer;
+    SDL_DestroyRenderer(renderer);
+    // The window's pixels go to the display directly, not through another GL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Renderer* software = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE))
+        return software;
+    return SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
 }
 
 int SdlWindow::fitting_scale() const {

@@ -48,6 +48,7 @@ class SdlWindow {
 
   private:
     bool try_open();
+    SDL_Renderer* create_renderer();
     int fitting_scale() const;
     void toggle_fullscreen();
     // Copies a fresh frame into the texture; false when it shows what the texture has.
