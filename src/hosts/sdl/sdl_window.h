@@ -1,6 +1,7 @@
 // The desktop window that shows the frames the emulation thread scans out: at a 4:3 aspect,
 // scaled to KELVARON_SCALE or to fit the screen (a whole multiple of 320 x 240), presented
-// with vsync (and paced to the display's refresh where vsync is not available); resizable,
+// with vsync (and paced to the display's refresh where vsync is not available), by SDL's
+// software renderer where OpenGL would be drawn on the processor; resizable,
 // F11 switches fullscreen. A frame is uploaded at the adapter's size only when it is handed
 // over (the emulation thread does so when what it is made of changes) and differs from the
 // last (a blink phase may change nothing shown), and the renderer scales it by
