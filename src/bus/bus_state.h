@@ -18,6 +18,28 @@ using WriteHandler = void (*)(Machine&, uint16_t address, uint8_t value);
 
 using MemoryBlock = std::unique_ptr<uint8_t[]>;
 
+// The plain-memory handlers (bus/memory.h), which most pages use.
+uint8_t memory_read(Machine& m, uint16_t address);
+void memory_write(Machine& m, uint16_t address, uint8_t value);
+
+// A handler for each of the 256 pages, and beside it whether that is the plain-memory one, which
+// the dispatch loop then bypasses: one byte to test, not a handler to load and compare. The
+// two change together, through set() alone.
+template <class Handler, Handler Plain> class PageHandlers {
+  public:
+    const Handler& operator[](std::size_t page) const { return handlers_[page]; }
+    void set(std::size_t page, Handler handler) {
+        handlers_[page] = handler;
+        plain_[page] = handler == Plain;
+    }
+    bool plain(std::size_t page) const { return plain_[page] != 0; }
+    bool operator==(const PageHandlers&) const = default;
+
+  private:
+    std::array<Handler, 256> handlers_{};
+    std::array<uint8_t, 256> plain_{};
+};
+
 // The nibble-time counters of a Disk II in slow mode. The card owns them and lends them to the
 // bus; the dispatch loop counts the cycles of every instruction into them while the disk is
 // slow, so that a read of the data latch sees the nibbles that passed under the head.
@@ -51,8 +73,8 @@ struct Bus {
     uint8_t* memory_image = nullptr;
     MemoryBlock spare_memory_block;
 
-    std::array<ReadHandler, 256> page_read_handlers{};
-    std::array<WriteHandler, 256> page_write_handlers{};
+    PageHandlers<ReadHandler, memory_read> page_read_handlers;
+    PageHandlers<WriteHandler, memory_write> page_write_handlers;
     std::array<ReadHandler, 128> c0_read_handlers{};
     std::array<WriteHandler, 128> c0_write_handlers{};
 

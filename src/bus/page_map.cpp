@@ -63,21 +63,21 @@ bool steady_read(const Bus& bus, uint16_t address) {
 void install_initial_page_map(Machine& m) {
     auto& bus = bus_of(m);
     for (int page = 0; page < 256; ++page) {
-        bus.page_read_handlers[page] = memory_read;
-        bus.page_write_handlers[page] = memory_write;
+        bus.page_read_handlers.set(page, memory_read);
+        bus.page_write_handlers.set(page, memory_write);
     }
-    bus.page_read_handlers[0xC0] = io_page_read;
-    bus.page_write_handlers[0xC0] = io_page_write;
+    bus.page_read_handlers.set(0xC0, io_page_read);
+    bus.page_write_handlers.set(0xC0, io_page_write);
     for (int page = 0xC1; page <= 0xC7; ++page) {
-        bus.page_read_handlers[page] = slot_rom_read;
-        bus.page_write_handlers[page] = slot_rom_write;
+        bus.page_read_handlers.set(page, slot_rom_read);
+        bus.page_write_handlers.set(page, slot_rom_write);
     }
     for (int page = 0xC8; page <= 0xCF; ++page) {
-        bus.page_read_handlers[page] = expansion_read;
-        bus.page_write_handlers[page] = expansion_write;
+        bus.page_read_handlers.set(page, expansion_read);
+        bus.page_write_handlers.set(page, expansion_write);
     }
     for (int page = 0xD0; page <= 0xFF; ++page)
-        bus.page_write_handlers[page] = discard_write;
+        bus.page_write_handlers.set(page, discard_write);
     install_soft_switches(m);
     for (Slot& slot : bus.slots)
         slot = {&empty_slot, nullptr};
@@ -86,8 +86,8 @@ void install_initial_page_map(Machine& m) {
 
 void install_flat_ram_map(Bus& bus) {
     for (int page = 0; page < 256; ++page) {
-        bus.page_read_handlers[page] = memory_read;
-        bus.page_write_handlers[page] = memory_write;
+        bus.page_read_handlers.set(page, memory_read);
+        bus.page_write_handlers.set(page, memory_write);
     }
 }
 

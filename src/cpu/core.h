@@ -290,9 +290,9 @@ template <bool Watching = false> struct Core {
 
     // --- data through the page tables ------------------------------------------------------
     KELVARON_ALWAYS_INLINE uint8_t read(uint16_t address) {
-        const ReadHandler handler = bus.page_read_handlers[address >> 8];
-        if (handler == memory_read) [[likely]]
+        if (bus.page_read_handlers.plain(address >> 8)) [[likely]]
             return mem[address];
+        const ReadHandler handler = bus.page_read_handlers[address >> 8];
         store();
         const uint8_t value = handler(*bus.machine, address);
         load();
@@ -301,11 +301,11 @@ template <bool Watching = false> struct Core {
     }
 
     KELVARON_ALWAYS_INLINE void write(uint16_t address, uint8_t value) {
-        const WriteHandler handler = bus.page_write_handlers[address >> 8];
-        if (handler == memory_write) [[likely]] {
+        if (bus.page_write_handlers.plain(address >> 8)) [[likely]] {
             mem[address] = value;
             return;
         }
+        const WriteHandler handler = bus.page_write_handlers[address >> 8];
         store();
         handler(*bus.machine, address, value);
         load();
@@ -315,9 +315,9 @@ template <bool Watching = false> struct Core {
     // An absolute read by LDA, LDX, LDY or BIT: a poll loop on a steady switch charges its
     // whole turns to the budget's end at once, and this instruction goes on as the last one's.
     template <uint8_t opcode> KELVARON_ALWAYS_INLINE uint8_t read_polled(uint16_t address) {
-        const ReadHandler handler = bus.page_read_handlers[address >> 8];
-        if (handler == memory_read) [[likely]]
+        if (bus.page_read_handlers.plain(address >> 8)) [[likely]]
             return mem[address];
+        const ReadHandler handler = bus.page_read_handlers[address >> 8];
         store();
         const uint8_t value = handler(*bus.machine, address);
         load();

@@ -205,13 +205,13 @@ constexpr VideoHandlers ega_video_handlers =
 void install(Machine& m, const VideoHandlers& handlers) {
     auto& pages = m.bus.page_write_handlers;
     for (int page = 0x04; page <= 0x07; ++page)
-        pages[page] = handlers.text_page1;
+        pages.set(page, handlers.text_page1);
     for (int page = 0x08; page <= 0x0B; ++page)
-        pages[page] = handlers.text_page2;
+        pages.set(page, handlers.text_page2);
     for (int page = 0x20; page <= 0x3F; ++page)
-        pages[page] = handlers.hires_page1;
+        pages.set(page, handlers.hires_page1);
     for (int page = 0x40; page <= 0x5F; ++page)
-        pages[page] = handlers.hires_page2;
+        pages.set(page, handlers.hires_page2);
     for (int i = 0; i < 8; ++i) {
         m.bus.c0_read_handlers[0x50 + i] = handlers.switch_reads[i];
         m.bus.c0_write_handlers[0x50 + i] = handlers.switch_writes[i];

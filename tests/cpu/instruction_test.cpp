@@ -409,10 +409,10 @@ TEST_F(AccessPath, StoreMakesOneWriteAndNoRead) {
 }
 
 TEST_F(AccessPath, ZeroPageAndStackNeverReachThePageTables) {
-    for (auto& handler : m.bus.page_read_handlers)
-        handler = AccessCount::read;
-    for (auto& handler : m.bus.page_write_handlers)
-        handler = AccessCount::write;
+    for (int page = 0; page < 256; ++page) {
+        m.bus.page_read_handlers.set(page, AccessCount::read);
+        m.bus.page_write_handlers.set(page, AccessCount::write);
+    }
     // INC $30; PHA; PLA; LDA ($30),Y reads its pointer straight and its data through the table.
     poke(0x0300, {0xE6, 0x30, 0x48, 0x68, 0xB1, 0x30});
     start_at(0x0300);

@@ -117,9 +117,9 @@ void lc_io_write(Machine& m, int slot, uint16_t address, uint8_t) {
 
 void install_language_card_writes(Machine& m) {
     for (int page = 0xD0; page <= 0xDF; ++page)
-        m.bus.page_write_handlers[page] = lc_write_d000;
+        m.bus.page_write_handlers.set(page, lc_write_d000);
     for (int page = 0xE0; page <= 0xFF; ++page)
-        m.bus.page_write_handlers[page] = lc_write_e000;
+        m.bus.page_write_handlers.set(page, lc_write_e000);
 }
 
 // The name is spelled as the card interface has always named it [sic].
