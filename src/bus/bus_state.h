@@ -18,7 +18,7 @@ using WriteHandler = void (*)(Machine&, uint16_t address, uint8_t value);
 
 using MemoryBlock = std::unique_ptr<uint8_t[]>;
 
-// The plain-memory handlers (bus/memory.h), which most pages use.
+// The plain-memory handlers (defined in bus/memory.cpp), which most pages use.
 uint8_t memory_read(Machine& m, uint16_t address);
 void memory_write(Machine& m, uint16_t address, uint8_t value);
 

@@ -7,8 +7,7 @@
 
 namespace kelvaron {
 
-uint8_t memory_read(Machine& m, uint16_t address);
-void memory_write(Machine& m, uint16_t address, uint8_t value);
+// memory_read and memory_write are declared with the page tables (bus/bus_state.h).
 void discard_write(Machine& m, uint16_t address, uint8_t value);
 
 uint8_t read_byte(Machine& m, uint16_t address);
