@@ -649,7 +649,10 @@ TEST_F(WindowTest, F5SavesTheStateAndF8LoadsIt) {
     Display* display = XOpenDisplay(display_name->c_str());
     ASSERT_NE(display, nullptr);
     const std::filesystem::path log = folder.path() / "kelvaron.log";
-    while (!find_window(display, DefaultRootWindow(display), "Kelvaron") && emulator->running())
+    // The window exists before it takes keys: the banner drawn says it is up.
+    const auto shown_by = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (lit_pixels_at_top(display) < 200 && emulator->running() &&
+           std::chrono::steady_clock::now() < shown_by)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     send_key(display, XK_F5);
     EXPECT_TRUE(wait_for_text(log, "Save states wait until the Apple runs.\n")) << output();
