@@ -47,39 +47,58 @@ struct Flags {
     }
 };
 
-KELVARON_ALWAYS_INLINE constexpr uint8_t add_with_carry(Flags& f, uint8_t a, uint8_t m) {
+// Binary ADC: V from the operands' and the sum's sign bits, C from bit 8 of the sum, both
+// shifted into their internal bits without a branch.
+KELVARON_ALWAYS_INLINE constexpr uint8_t binary_add(Flags& f, uint8_t a, uint8_t m) {
+    static_assert(ST_V == 0x80 >> 4 && ST_C == 0x100 >> 8);
+    const unsigned sum = a + m + (f.p & ST_C);
+    const unsigned overflow = ~(a ^ m) & (a ^ sum) & 0x80;
+    f.p = static_cast<uint8_t>((f.p & ~(ST_V | ST_C)) | overflow >> 4 | sum >> 8);
+    f.set_nz(static_cast<uint8_t>(sum));
+    return static_cast<uint8_t>(sum);
+}
+
+KELVARON_ALWAYS_INLINE constexpr uint8_t decimal_add(Flags& f, uint8_t a, uint8_t m) {
     const unsigned carry_in = f.p & ST_C;
     const unsigned sum = a + m + carry_in;
     const bool overflow = (~(a ^ m) & (a ^ sum) & 0x80) != 0;
     unsigned result = sum & 0xFF;
-    bool carry = sum > 0xFF;
-    if (f.p & ST_D) {
-        const bool half = (a & 0x0F) + (m & 0x0F) + carry_in > 0x0F;
-        if ((result & 0x0F) > 9 || half) result = (result + 0x06) & 0xFF;
-        carry = (sum & 0xFF) > 0x99 || carry;
-        if (carry) result = (result + 0x60) & 0xFF;
-    }
+    const bool half = (a & 0x0F) + (m & 0x0F) + carry_in > 0x0F;
+    if ((result & 0x0F) > 9 || half) result = (result + 0x06) & 0xFF;
+    const bool carry = (sum & 0xFF) > 0x99 || sum > 0xFF;
+    if (carry) result = (result + 0x60) & 0xFF;
     f.p = static_cast<uint8_t>((f.p & ~(ST_V | ST_C)) | (overflow ? ST_V : 0) | (carry ? ST_C : 0));
     f.set_nz(static_cast<uint8_t>(result));
     return static_cast<uint8_t>(result);
 }
 
-KELVARON_ALWAYS_INLINE constexpr uint8_t subtract_with_borrow(Flags& f, uint8_t a, uint8_t m) {
+KELVARON_ALWAYS_INLINE constexpr uint8_t decimal_subtract(Flags& f, uint8_t a, uint8_t m) {
     const int borrow_in = 1 - (f.p & ST_C);
     const int difference = a - m - borrow_in;
     const bool overflow = ((a ^ m) & (a ^ difference) & 0x80) != 0;
     int result = difference & 0xFF;
-    bool borrow = difference < 0;
-    if (f.p & ST_D) {
-        const bool half = (a & 0x0F) < (m & 0x0F) + borrow_in;
-        if ((result & 0x0F) > 9 || half) result = (result - 0x06) & 0xFF;
-        borrow = (difference & 0xFF) > 0x99 || borrow;
-        if (borrow) result = (result - 0x60) & 0xFF;
-    }
+    const bool half = (a & 0x0F) < (m & 0x0F) + borrow_in;
+    if ((result & 0x0F) > 9 || half) result = (result - 0x06) & 0xFF;
+    const bool borrow = (difference & 0xFF) > 0x99 || difference < 0;
+    if (borrow) result = (result - 0x60) & 0xFF;
     f.p =
         static_cast<uint8_t>((f.p & ~(ST_V | ST_C)) | (overflow ? ST_V : 0) | (borrow ? 0 : ST_C));
     f.set_nz(static_cast<uint8_t>(result));
     return static_cast<uint8_t>(result);
+}
+
+// Decimal mode is rare: its adjustment stays off the binary path.
+KELVARON_ALWAYS_INLINE constexpr uint8_t add_with_carry(Flags& f, uint8_t a, uint8_t m) {
+    if (f.p & ST_D) [[unlikely]]
+        return decimal_add(f, a, m);
+    return binary_add(f, a, m);
+}
+
+// Binary SBC is ADC of the operand's complement, flags and all.
+KELVARON_ALWAYS_INLINE constexpr uint8_t subtract_with_borrow(Flags& f, uint8_t a, uint8_t m) {
+    if (f.p & ST_D) [[unlikely]]
+        return decimal_subtract(f, a, m);
+    return binary_add(f, a, static_cast<uint8_t>(~m));
 }
 
 KELVARON_ALWAYS_INLINE constexpr void compare(Flags& f, uint8_t reg, uint8_t m) {

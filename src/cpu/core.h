@@ -289,9 +289,16 @@ template <bool Watching = false> struct Core {
     KELVARON_ALWAYS_INLINE uint16_t izp() { return zero_page_word(fetch()); }
 
     // --- data through the page tables ------------------------------------------------------
+    // Nearly every access is to plain memory. Told so more strongly than [[likely]] does, the
+    // compiler gives the host registers to the registers of the copy rather than to what only
+    // a handler's call needs.
+    template <class Tables>
+    KELVARON_ALWAYS_INLINE static bool is_plain(const Tables& tables, uint16_t address) {
+        return __builtin_expect_with_probability(tables.plain(address >> 8), true, 0.9999);
+    }
+
     KELVARON_ALWAYS_INLINE uint8_t read(uint16_t address) {
-        if (bus.page_read_handlers.plain(address >> 8)) [[likely]]
-            return mem[address];
+        if (is_plain(bus.page_read_handlers, address)) return mem[address];
         const ReadHandler handler = bus.page_read_handlers[address >> 8];
         store();
         const uint8_t value = handler(*bus.machine, address);
@@ -301,7 +308,7 @@ template <bool Watching = false> struct Core {
     }
 
     KELVARON_ALWAYS_INLINE void write(uint16_t address, uint8_t value) {
-        if (bus.page_write_handlers.plain(address >> 8)) [[likely]] {
+        if (is_plain(bus.page_write_handlers, address)) {
             mem[address] = value;
             return;
         }
@@ -315,8 +322,7 @@ template <bool Watching = false> struct Core {
     // An absolute read by LDA, LDX, LDY or BIT: a poll loop on a steady switch charges its
     // whole turns to the budget's end at once, and this instruction goes on as the last one's.
     template <uint8_t opcode> KELVARON_ALWAYS_INLINE uint8_t read_polled(uint16_t address) {
-        if (bus.page_read_handlers.plain(address >> 8)) [[likely]]
-            return mem[address];
+        if (is_plain(bus.page_read_handlers, address)) return mem[address];
         const ReadHandler handler = bus.page_read_handlers[address >> 8];
         store();
         const uint8_t value = handler(*bus.machine, address);
