@@ -26,7 +26,7 @@ struct Flags {
     KELVARON_ALWAYS_INLINE constexpr bool has(uint8_t flag) const { return (p & flag) != 0; }
 
     KELVARON_ALWAYS_INLINE constexpr void set(uint8_t flag, bool on) {
-        p = static_cast<uint8_t>(on ? p | flag : p & ~flag);
+        p = static_cast<uint8_t>((p & ~flag) | (on ? flag : 0));
     }
 
     KELVARON_ALWAYS_INLINE constexpr void set_nz(uint8_t result) { nz = result; }

@@ -356,12 +356,24 @@ template <bool Watching = false> struct Core {
         return mem[0x100 + s];
     }
 
+    // A word on the stack is one host access unless it wraps round the stack page; the
+    // watching core looks at each byte.
     KELVARON_ALWAYS_INLINE void push_word(uint16_t value) {
+        if (!Watching && s != 0x00) [[likely]] {
+            std::memcpy(image() + 0xFF + s, &value, sizeof value);
+            s = static_cast<uint8_t>(s - 2);
+            return;
+        }
         push(static_cast<uint8_t>(value >> 8));
         push(static_cast<uint8_t>(value));
     }
 
     KELVARON_ALWAYS_INLINE uint16_t pull_word() {
+        if (!Watching && s < 0xFE) [[likely]] {
+            const uint16_t word = load_word(0x101 + s);
+            s = static_cast<uint8_t>(s + 2);
+            return word;
+        }
         const uint8_t low = pull();
         return static_cast<uint16_t>(low | pull() << 8);
     }

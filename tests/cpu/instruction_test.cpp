@@ -116,6 +116,29 @@ const ProgramCase program_cases[] = {
          EXPECT_EQ(m.cpu.internal_status, ST_N | ST_V | ST_C);
          EXPECT_EQ(m.cpu.s, 0xFF);
      }},
+    {"JsrWithS01FillsTheBottomOfPage1",
+     0x0300,
+     {0x20, 0x00, 0x04},
+     [](Machine& m) { m.cpu.s = 0x01; },
+     1,
+     [](Machine& m) {
+         EXPECT_EQ(m.bus.memory_image[0x0101], 0x03);
+         EXPECT_EQ(m.bus.memory_image[0x0100], 0x02);
+         EXPECT_EQ(m.cpu.s, 0xFF);
+     }},
+    {"RtsWithSFFWrapsToTheBottomOfPage1",
+     0x0300,
+     {0x60},
+     [](Machine& m) {
+         m.cpu.s = 0xFF;
+         m.bus.memory_image[0x0100] = 0x33;
+         m.bus.memory_image[0x0101] = 0x12;
+     },
+     1,
+     [](Machine& m) {
+         EXPECT_EQ(m.cpu.pc, 0x1234);
+         EXPECT_EQ(m.cpu.s, 0x01);
+     }},
     {"JsrWithS00WrapsThroughPage1",
      0x0300,
      {0x20, 0x00, 0x04},
