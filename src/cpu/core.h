@@ -69,7 +69,34 @@ struct WatchedMemory {
     }
 };
 
-template <bool Watching = false> struct Core {
+// How the tally of Core packs its counts. Usually the high half counts the cycles still to run,
+// negative while the budget lasts, and the low half the instructions run. While the slow disk
+// counts nibble times, its count shares the register: the bottom byte counts down the cycles
+// to the next nibble time (the disk's accumulator, DISK_COUNTDOWN_FULL less it), the next 12
+// bits count the nibble times passed, then 20 bits the instructions and the top 24 the cycles.
+// A shorter budget keeps each field within its bits.
+template <bool DiskSlow> struct TallyLayout {
+    static constexpr unsigned CYCLE_SHIFT = 32;
+    static constexpr unsigned INSTRUCTION_SHIFT = 0;
+    static constexpr uint64_t INSTRUCTION_MASK = 0xFFFF'FFFF;
+    static constexpr uint64_t DISK_FIELDS = 0;
+    static constexpr uint64_t MAX_BUDGET = uint64_t{1} << 31;
+};
+
+template <> struct TallyLayout<true> {
+    static constexpr unsigned CYCLE_SHIFT = 40;
+    static constexpr unsigned INSTRUCTION_SHIFT = 20;
+    static constexpr uint64_t INSTRUCTION_MASK = 0xF'FFFF;
+    static constexpr unsigned PASSES_SHIFT = 8;
+    static constexpr uint64_t PASSES_MASK = 0xFFF;
+    static constexpr uint64_t DISK_FIELDS = 0xF'FFFF;
+    static constexpr uint64_t MAX_BUDGET = uint64_t{1} << 16;
+    static_assert(MAX_BUDGET / NIBBLE_PERIOD_CYCLES + 1 <= PASSES_MASK);
+    static_assert(MAX_BUDGET + MAX_OPCODE_CYCLES <= INSTRUCTION_MASK);
+};
+
+template <bool Watching = false, bool DiskSlow = false> struct Core {
+    using Layout = TallyLayout<DiskSlow>;
     ProcessorState& cpu;
     Bus& bus;
     // Data goes through mem; opcodes and operands are fetched from image().
@@ -77,36 +104,31 @@ template <bool Watching = false> struct Core {
     uint8_t a, x, y, s;
     Flags f;
     uint16_t pc;
-    // The slice's cycles and instructions in one register, so that charging an instruction is
-    // one addition and the deadline test one sign test: the high half counts the cycles still
-    // to run, negative while the budget lasts, the low half the instructions run.
-    uint64_t tally;
+    // The slice's cycles and instructions (and the slow disk's count) in one register, so
+    // that charging an instruction is one addition and the deadline test one sign test.
+    uint64_t tally = 0;
     const uint64_t deadline;
-    // Whether the loop counts the slow disk's nibble timing (Bus::disk_timing).
-    const bool disk_slow;
     // Whether taken branches and jumps look for a self-loop (stop_at_self_loop).
     const bool self_loops;
     // Whether the debugger looks at every instruction, so that none may be skipped.
     const bool checked;
-    // The slow disk's count in one register: in the low byte the accumulator of the state
-    // counted down (DISK_COUNTDOWN_FULL less it), above it the nibble times passed since the
-    // copy was loaded.
-    uint64_t disk_count = 0;
 
-    // Longest budget; keeps both halves of the tally within 32 bits.
-    static constexpr uint64_t MAX_BUDGET = uint64_t{1} << 31;
-    static constexpr uint64_t ONE_INSTRUCTION = 1;
+    static constexpr uint64_t ONE_INSTRUCTION = uint64_t{1} << Layout::INSTRUCTION_SHIFT;
     // The countdown stays above 0 (the accumulator stays below the period plus the longest
     // instruction), so that "a nibble time has passed" is an unsigned compare, a carry.
     static constexpr unsigned DISK_COUNTDOWN_FULL = NIBBLE_PERIOD_CYCLES + MAX_OPCODE_CYCLES;
     static constexpr unsigned DISK_PASSED_BELOW = MAX_OPCODE_CYCLES + 1;
 
+    // What an instruction of so many cycles adds to the tally; the slow disk's countdown
+    // never goes below 1, so that its subtraction borrows nothing from the fields above.
+    static constexpr uint64_t charge_of(uint64_t cycles) {
+        return (cycles << Layout::CYCLE_SHIFT) + ONE_INSTRUCTION - (DiskSlow ? cycles : 0);
+    }
+
     KELVARON_ALWAYS_INLINE Core(const Processor& p, uint64_t slice_deadline,
-                                bool counting_disk_time = false, bool watching_self_loops = true,
-                                bool debugger_checks = false)
+                                bool watching_self_loops = true, bool debugger_checks = false)
         : cpu(p.state), bus(p.bus), mem(memory_view(p)), deadline(slice_deadline),
-          disk_slow(counting_disk_time), self_loops(watching_self_loops),
-          checked(debugger_checks || Watching) {
+          self_loops(watching_self_loops), checked(debugger_checks || Watching) {
         load();
     }
 
@@ -144,12 +166,28 @@ template <bool Watching = false> struct Core {
 
     KELVARON_ALWAYS_INLINE void charge(uint64_t charge) { tally += charge; }
 
-    // At each fetch: a nibble time has passed once the cycles before it reach the period; the
-    // cycles beyond it are dropped. Without a branch, which the host could not predict.
-    KELVARON_ALWAYS_INLINE void count_nibble_time(uint64_t cycles) {
-        const uint64_t passing = (disk_count | 0xFF) + 1 + DISK_COUNTDOWN_FULL;
-        const bool passed = static_cast<uint8_t>(disk_count) < DISK_PASSED_BELOW;
-        disk_count = (passed ? passing : disk_count) - cycles;
+    // At each fetch, before the charge: a nibble time has passed once the cycles before it
+    // reach the period; the cycles beyond it are dropped. Without a branch, which the host
+    // could not predict.
+    KELVARON_ALWAYS_INLINE void count_nibble_time() {
+        static_assert(DiskSlow);
+        const uint64_t passing = (tally | 0xFF) + 1 + DISK_COUNTDOWN_FULL;
+        const bool passed = static_cast<uint8_t>(tally) < DISK_PASSED_BELOW;
+        tally = passed ? passing : tally;
+    }
+
+    // Hands the nibble times passed to the disk.
+    KELVARON_ALWAYS_INLINE void pass_nibble_times() {
+        if constexpr (DiskSlow) {
+            const uint64_t passes = tally >> Layout::PASSES_SHIFT & Layout::PASSES_MASK;
+            if (passes != 0) {
+                DiskTiming& timing = *bus.disk_timing;
+                timing.disk_nibble_due = 1;
+                timing.disk_nibble_periods =
+                    static_cast<uint16_t>(timing.disk_nibble_periods + passes);
+                tally -= passes << Layout::PASSES_SHIFT;
+            }
+        }
     }
     KELVARON_ALWAYS_INLINE bool budget_spent() const { return static_cast<int64_t>(tally) >= 0; }
 
@@ -158,30 +196,33 @@ template <bool Watching = false> struct Core {
     // at which its low half was 0. Keeping them there leaves the host registers to the hot
     // values.
     KELVARON_ALWAYS_INLINE uint64_t cycles() const {
-        return cpu.emulated_cycles + static_cast<uint64_t>(static_cast<int64_t>(tally) >> 32);
+        return cpu.emulated_cycles +
+               static_cast<uint64_t>(static_cast<int64_t>(tally) >> Layout::CYCLE_SHIFT);
     }
 
     KELVARON_ALWAYS_INLINE uint64_t instructions() const {
-        return cpu.instructions + static_cast<uint32_t>(tally);
+        return cpu.instructions + (tally >> Layout::INSTRUCTION_SHIFT & Layout::INSTRUCTION_MASK);
     }
 
     // The budget runs to the deadline, or no further than the next instruction boundary while
     // the event marker is set: whatever sets the marker pulls the slice's end in, so the one
     // budget test per instruction is also the event test. The loop looks at the marker and the
-    // real deadline only when the budget is spent.
+    // real deadline only when the budget is spent. The slow disk's nibble times are handed on
+    // at each budget, so that their field cannot fill.
     KELVARON_ALWAYS_INLINE void set_budget(uint64_t now, uint64_t instructions_now) {
         const uint64_t budget =
-            cpu.event_marker || deadline <= now ? 0 : std::min(deadline - now, MAX_BUDGET);
+            cpu.event_marker || deadline <= now ? 0 : std::min(deadline - now, Layout::MAX_BUDGET);
         cpu.emulated_cycles = now + budget;
         cpu.instructions = instructions_now;
-        tally = uint64_t{0} - (budget << 32);
+        pass_nibble_times();
+        tally = (tally & Layout::DISK_FIELDS) - (budget << Layout::CYCLE_SHIFT);
     }
 
     // Ends the slice after the instruction under way, keeping the counts.
     KELVARON_ALWAYS_INLINE void end_slice_early() {
         cpu.emulated_cycles = cycles();
         cpu.instructions = instructions();
-        tally = 0;
+        tally &= Layout::DISK_FIELDS;
     }
 
     KELVARON_ALWAYS_INLINE void load() {
@@ -192,8 +233,9 @@ template <bool Watching = false> struct Core {
         f.set_status(cpu.internal_status);
         pc = cpu.pc;
         set_budget(cpu.emulated_cycles, cpu.instructions);
-        if (disk_slow) {
-            disk_count = DISK_COUNTDOWN_FULL - bus.disk_timing->disk_cycle_accumulator;
+        if constexpr (DiskSlow) {
+            tally = (tally & ~uint64_t{0xFF}) |
+                    (DISK_COUNTDOWN_FULL - bus.disk_timing->disk_cycle_accumulator);
         }
     }
 
@@ -207,18 +249,12 @@ template <bool Watching = false> struct Core {
         cpu.pc = pc;
         cpu.emulated_cycles = cycles();
         cpu.instructions = instructions();
-        tally = static_cast<uint32_t>(0);
-        if (disk_slow) {
-            DiskTiming& timing = *bus.disk_timing;
-            const auto countdown = static_cast<uint8_t>(disk_count);
-            timing.disk_cycle_accumulator = static_cast<int8_t>(DISK_COUNTDOWN_FULL - countdown);
-            if (const uint64_t nibble_times = disk_count >> 8; nibble_times != 0) {
-                timing.disk_nibble_due = 1;
-                timing.disk_nibble_periods =
-                    static_cast<uint16_t>(timing.disk_nibble_periods + nibble_times);
-                disk_count = countdown;
-            }
+        if constexpr (DiskSlow) {
+            bus.disk_timing->disk_cycle_accumulator =
+                static_cast<int8_t>(DISK_COUNTDOWN_FULL - static_cast<uint8_t>(tally));
+            pass_nibble_times();
         }
+        tally &= Layout::DISK_FIELDS;
     }
 
     // --- fetches and addressing modes -----------------------------------------------------
@@ -328,7 +364,7 @@ template <bool Watching = false> struct Core {
         const uint8_t value = handler(*bus.machine, address);
         load();
         watch_read(address, value);
-        if (!disk_slow && !checked && steady_read(bus, address))
+        if (!DiskSlow && !checked && steady_read(bus, address))
             tally += poll_turns_charge(image(), pc, opcode, value, a, f, tally);
         return value;
     }

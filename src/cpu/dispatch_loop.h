@@ -37,20 +37,16 @@ template <class Value> constexpr std::array<uint64_t, 256> per_opcode(Value valu
     return values;
 }
 
-// What one instruction adds to the tally of Core: its cycles in the high half, one
-// instruction in the low half.
-inline constexpr std::array<uint64_t, 256> CHARGES =
-    per_opcode([](int op) { return uint64_t{opcode_cycles[op]} << 32 | Core<>::ONE_INSTRUCTION; });
-
-// Wide, so that the slow disk's count subtracts them straight from the table.
-inline constexpr std::array<uint64_t, 256> WIDE_CYCLES =
-    per_opcode([](int op) { return uint64_t{opcode_cycles[op]}; });
+// What each instruction adds to the tally of Core, in the layout of each disk speed.
+template <bool DiskSlow>
+inline constexpr std::array<uint64_t, 256> CHARGES = per_opcode([](int op) {
+    return Core<false, DiskSlow>::charge_of(opcode_cycles[op]);
+});
 
 // The tables in one object, so that the loop needs one base register for them.
 struct DispatchTable {
     std::array<const void*, 256> handlers;
     std::array<uint64_t, 256> charges;
-    std::array<uint64_t, 256> cycles;
 };
 
 // The handler bodies below use these; they are undefined again at the end of the function.
@@ -86,7 +82,7 @@ struct DispatchTable {
 #define KELVARON_DISPATCH_FROM(dispatch)                                                           \
     do {                                                                                           \
         opcode = c.fetch();                                                                        \
-        if constexpr (DiskSlow) c.count_nibble_time(dispatch.cycles[opcode]);                      \
+        if constexpr (DiskSlow) c.count_nibble_time();                                             \
         c.charge(dispatch.charges[opcode]);                                                        \
         goto* dispatch.handlers[opcode];                                                           \
     } while (0)
@@ -167,14 +163,14 @@ template <bool DiskSlow, bool SelfLoops, DebugChecks Checks>
 SliceEnd interpret(const Processor& p, uint64_t deadline) {
     constexpr bool Checked = Checks != DebugChecks::none;
     using namespace instructions;
-    static constexpr DispatchTable table{
-        {KELVARON_OPCODE_MAP(&&dey, &&dex, &&nop)}, CHARGES, WIDE_CYCLES};
+    static constexpr DispatchTable table{{KELVARON_OPCODE_MAP(&&dey, &&dex, &&nop)},
+                                         CHARGES<DiskSlow>};
     // After a taken BNE: a DEY, DEX or NOP where it lands may start a counted delay loop.
     static constexpr DispatchTable after_branch_back{
-        {KELVARON_OPCODE_MAP(&&delay_loop, &&delay_loop, &&delay_loop)}, CHARGES, WIDE_CYCLES};
+        {KELVARON_OPCODE_MAP(&&delay_loop, &&delay_loop, &&delay_loop)}, CHARGES<DiskSlow>};
 
-    Core<Checks == DebugChecks::instructions_and_accesses> c(p, deadline, DiskSlow, SelfLoops,
-                                                             Checked);
+    Core<Checks == DebugChecks::instructions_and_accesses, DiskSlow> c(p, deadline, SelfLoops,
+                                                                       Checked);
     [[maybe_unused]] debug::DebugState* const debug_state = p.debug;
     uint8_t opcode;
     switch (c.cpu.resume) {
@@ -188,7 +184,7 @@ SliceEnd interpret(const Processor& p, uint64_t deadline) {
         KELVARON_DEBUG_LOOK;
         c.cpu.resume = Resume::fetch;
         opcode = c.fetch();
-        c.charge(Core<>::ONE_INSTRUCTION);
+        c.charge(c.ONE_INSTRUCTION);
         goto* table.handlers[opcode];
     }
     KELVARON_NEXT;
@@ -379,7 +375,7 @@ slice_end:
             // instruction waits in the state until the next slice, looked at already.
             KELVARON_DEBUG_LOOK;
             opcode = c.fetch();
-            if constexpr (DiskSlow) c.count_nibble_time(table.cycles[opcode]);
+            if constexpr (DiskSlow) c.count_nibble_time();
             c.charge(table.charges[opcode]);
             c.store();
             c.cpu.fetched_opcode = opcode;

@@ -96,6 +96,15 @@ TEST_F(SlowDisk, CountingMatchesOverALongSlice) {
     EXPECT_EQ(m.cpu.emulated_cycles, 282u);
 }
 
+TEST_F(SlowDisk, CountingMatchesOverASliceOfManyBudgets) {
+    // JMP $0300 for ever, 3 cycles: a nibble time at fetches 11, 21, ... 99 991.
+    poke(0x0300, {0x4C, 0x00, 0x03});
+    run_slice(m, 300'000);
+    EXPECT_EQ(m.cpu.instructions, 100'000u);
+    EXPECT_EQ(timing.disk_nibble_periods, 9'999);
+    EXPECT_EQ(timing.disk_cycle_accumulator, 30);
+}
+
 // --- events -------------------------------------------------------------------------------
 
 class Events : public CpuTest {
