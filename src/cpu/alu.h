@@ -47,12 +47,12 @@ struct Flags {
     }
 };
 
-// Binary ADC: V from the operands' and the sum's sign bits, C from bit 8 of the sum, both
+// Binary ADC: V where the sum's sign differs from both operands', C from bit 8 of the sum, both
 // shifted into their internal bits without a branch.
 KELVARON_ALWAYS_INLINE constexpr uint8_t binary_add(Flags& f, uint8_t a, uint8_t m) {
     static_assert(ST_V == 0x80 >> 4 && ST_C == 0x100 >> 8);
     const unsigned sum = a + m + (f.p & ST_C);
-    const unsigned overflow = ~(a ^ m) & (a ^ sum) & 0x80;
+    const unsigned overflow = (a ^ sum) & (m ^ sum) & 0x80;
     f.p = static_cast<uint8_t>((f.p & ~(ST_V | ST_C)) | overflow >> 4 | sum >> 8);
     f.set_nz(static_cast<uint8_t>(sum));
     return static_cast<uint8_t>(sum);
