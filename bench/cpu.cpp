@@ -330,6 +330,9 @@ struct Program {
     bool slow_disk;
     // One breakpoint armed that the program never reaches: the debugger's checked loop runs.
     bool armed = false;
+    // The bare processor watches for a self-loop, as kelvaron-6502 --until-loop does; the
+    // programs never reach one.
+    bool until_loop = false;
 };
 
 void run_program(benchmark::State& state, Program program) {
@@ -377,6 +380,7 @@ void run_bare_program(benchmark::State& state, Program program) {
     for (int i = 0; i < 0x1000; ++i)
         memory[0x2000 + i] = static_cast<uint8_t>(i * i >> 3);
     cpu.pc = PROGRAM_START;
+    cpu.stop_at_self_loop = program.until_loop;
     run_slice(processor, WARM_UP_CYCLES);
 
     const uint64_t first = cpu.instructions;
@@ -411,6 +415,18 @@ BENCHMARK_CAPTURE(run_bare_program, bare_sieve, Program{sieve_program, 0x10, 102
 BENCHMARK_CAPTURE(run_bare_program, bare_multiply_divide, Program{muldiv_program, 0x12, 0, false});
 BENCHMARK_CAPTURE(run_bare_program, bare_random_multiply_divide,
                   Program{random_muldiv_program, 0x16, 0, false});
+BENCHMARK_CAPTURE(run_bare_program, until_loop_sieve,
+                  Program{sieve_program, 0x10, 1028, false, false, true});
+BENCHMARK_CAPTURE(run_bare_program, until_loop_multiply_divide,
+                  Program{muldiv_program, 0x12, 0, false, false, true});
+BENCHMARK_CAPTURE(run_bare_program, until_loop_indirect_copy,
+                  Program{copy_program, 0x14, 135, false, false, true});
+BENCHMARK_CAPTURE(run_bare_program, until_loop_subroutine_calls,
+                  Program{calls_program, 0x15, 233, false, false, true});
+BENCHMARK_CAPTURE(run_bare_program, until_loop_random_multiply_divide,
+                  Program{random_muldiv_program, 0x16, 0, false, false, true});
+BENCHMARK_CAPTURE(run_bare_program, until_loop_cmos_instructions,
+                  Program{cmos_program, 0x18, 841, false, false, true});
 
 } // namespace
 
