@@ -192,9 +192,9 @@ template <bool Watching = false, bool DiskSlow = false> struct Core {
     KELVARON_ALWAYS_INLINE bool budget_spent() const { return static_cast<int64_t>(tally) >= 0; }
 
     // While the registers are in the copy, the state's counters hold where the tally starts:
-    // emulated_cycles the cycle count at which its high half reaches 0, instructions the count
-    // at which its low half was 0. Keeping them there leaves the host registers to the hot
-    // values.
+    // emulated_cycles the cycle count at which its cycle field reaches 0, instructions the
+    // count at which its instruction field was 0. Keeping them there leaves the host registers
+    // to the hot values.
     KELVARON_ALWAYS_INLINE uint64_t cycles() const {
         return cpu.emulated_cycles +
                static_cast<uint64_t>(static_cast<int64_t>(tally) >> Layout::CYCLE_SHIFT);
@@ -325,9 +325,8 @@ template <bool Watching = false, bool DiskSlow = false> struct Core {
     KELVARON_ALWAYS_INLINE uint16_t izp() { return zero_page_word(fetch()); }
 
     // --- data through the page tables ------------------------------------------------------
-    // Nearly every access is to plain memory. Told so more strongly than [[likely]] does, the
-    // compiler gives the host registers to the registers of the copy rather than to what only
-    // a handler's call needs.
+    // Nearly every access is to plain memory. Told so more strongly than [[likely]] does (90 %
+    // to GCC), the compiler lays a handler's call out of the plain path's way.
     template <class Tables>
     KELVARON_ALWAYS_INLINE static bool is_plain(const Tables& tables, uint16_t address) {
         return __builtin_expect_with_probability(tables.plain(address >> 8), true, 0.9999);
