@@ -270,6 +270,15 @@ template <bool Watching = false, bool DiskSlow = false> struct Core {
         return static_cast<uint16_t>(image()[at] | image()[at + 1] << 8);
     }
 
+    KELVARON_ALWAYS_INLINE void store_word(std::size_t at, uint16_t word) const {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(image() + at, &word, sizeof word);
+            return;
+        }
+        image()[at] = static_cast<uint8_t>(word);
+        image()[at + 1] = static_cast<uint8_t>(word >> 8);
+    }
+
     // PC wraps at $FFFF between the two operand bytes.
     KELVARON_ALWAYS_INLINE uint16_t fetch_word() {
         const uint16_t at = pc;
@@ -395,7 +404,7 @@ template <bool Watching = false, bool DiskSlow = false> struct Core {
     // watching core looks at each byte.
     KELVARON_ALWAYS_INLINE void push_word(uint16_t value) {
         if (!Watching && s != 0x00) [[likely]] {
-            std::memcpy(image() + 0xFF + s, &value, sizeof value);
+            store_word(0xFF + s, value);
             s = static_cast<uint8_t>(s - 2);
             return;
         }

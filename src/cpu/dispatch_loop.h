@@ -30,18 +30,16 @@
 
 namespace kelvaron {
 
-template <class Value> constexpr std::array<uint64_t, 256> per_opcode(Value value) {
-    std::array<uint64_t, 256> values{};
+// What each instruction adds to the tally of Core, in the layout of each disk speed.
+template <bool DiskSlow> constexpr std::array<uint64_t, 256> make_charges() {
+    std::array<uint64_t, 256> charges{};
     for (int op = 0; op < 256; ++op)
-        values[op] = value(op);
-    return values;
+        charges[op] = Core<false, DiskSlow>::charge_of(opcode_cycles[op]);
+    return charges;
 }
 
-// What each instruction adds to the tally of Core, in the layout of each disk speed.
 template <bool DiskSlow>
-inline constexpr std::array<uint64_t, 256> CHARGES = per_opcode([](int op) {
-    return Core<false, DiskSlow>::charge_of(opcode_cycles[op]);
-});
+inline constexpr std::array<uint64_t, 256> CHARGES = make_charges<DiskSlow>();
 
 // The tables in one object, so that the loop needs one base register for them.
 struct DispatchTable {
